@@ -1,0 +1,101 @@
+#include "cli/console.hpp"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tavrin {
+
+namespace {
+
+bool is_shift_jis(const char* codeset) {
+  for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+    if (strcasecmp(codeset, name) == 0) return true;
+  }
+  return false;
+}
+
+void* open_transcoder(std::FILE* f) {
+  if (f == nullptr || !isatty(fileno(f))) return nullptr;
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || *codeset == '\0' || is_shift_jis(codeset)) return nullptr;
+  iconv_t cd = iconv_open(codeset, "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return cd;
+}
+
+}  // namespace
+
+Console::Console(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in) {
+  out_.file = out;
+  err_.file = err;
+  out_.iconv = open_transcoder(out);
+  err_.iconv = open_transcoder(err);
+}
+
+Console::~Console() {
+  flush();
+  for (Stream* s : {&out_, &err_}) {
+    if (s->iconv) iconv_close(static_cast<iconv_t>(s->iconv));
+  }
+}
+
+void Console::write_text(Stream& s, std::string_view sjis) {
+  if (s.file == nullptr) return;
+  if (s.iconv == nullptr) {
+    std::fwrite(sjis.data(), 1, sjis.size(), s.file);
+    return;
+  }
+  // Pure ASCII needs no conversion; anything iconv cannot take goes out as it is.
+  const iconv_t cd = static_cast<iconv_t>(s.iconv);
+  std::vector<char> outbuf(sjis.size() * 4 + 16);
+  char* inp = const_cast<char*>(sjis.data());
+  size_t inleft = sjis.size();
+  char* outp = outbuf.data();
+  size_t outleft = outbuf.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  while (inleft > 0) {
+    if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;
+    // An invalid or cut byte: copy it unchanged and go on after it.
+    if (outleft == 0) break;
+    *outp++ = *inp++;
+    --inleft;
+    --outleft;
+  }
+  std::fwrite(outbuf.data(), 1, static_cast<size_t>(outp - outbuf.data()), s.file);
+}
+
+void Console::out_text(std::string_view sjis) { write_text(out_, sjis); }
+
+void Console::out_raw(std::string_view bytes) {
+  if (out_.file) std::fwrite(bytes.data(), 1, bytes.size(), out_.file);
+}
+
+void Console::err_text(std::string_view sjis) {
+  write_text(err_, sjis);
+  if (err_.file) std::fflush(err_.file);
+}
+
+std::string Console::read_line() {
+  if (out_.file) std::fflush(out_.file);
+  std::string line;
+  if (in_ == nullptr) return line;
+  int c = 0;
+  while ((c = std::fgetc(in_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  return line;
+}
+
+void Console::flush() {
+  if (out_.file) std::fflush(out_.file);
+  if (err_.file) std::fflush(err_.file);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// The program's console streams. Its own texts (help, prompt, messages) are
+// Shift-JIS; they go out as those bytes to files and pipes, and to a
+// terminal whose character set is not Shift-JIS they are shown transcoded
+// to that character set. File names are written as they were typed.
+class Console {
+ public:
+  Console(std::FILE* in, std::FILE* out, std::FILE* err);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console();
+
+  void out_text(std::string_view sjis);
+  void out_raw(std::string_view bytes);
+  void err_text(std::string_view sjis);
+  // One line of standard input without its line end, cut at its first NUL;
+  // empty at the end of input.
+  std::string read_line();
+  void flush();
+
+ private:
+  struct Stream {
+    std::FILE* file = nullptr;
+    void* iconv = nullptr;  // iconv_t when the stream is a terminal that needs it
+  };
+  static void write_text(Stream& s, std::string_view sjis);
+
+  std::FILE* in_;
+  Stream out_;
+  Stream err_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,70 @@
+#include "cli/driver.hpp"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "convert/converter.hpp"
+#include "dxf/dxf_writer.hpp"
+#include "dxf/output_sink.hpp"
+#include "igs/iges_file.hpp"
+
+namespace tavrin {
+
+std::string find_input(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return name;
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return name;
+  std::string found;
+  int matches = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (strcasecmp(e->d_name, base.c_str()) == 0) {
+      found = e->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(d);
+  if (matches != 1) return name;
+  return slash == std::string::npos ? found : dir + found;
+}
+
+void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
+            const Diagnostics& diag) {
+  IgesFile igs(diag);
+  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
+  struct stat st {};
+  if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
+    Diagnostics::errabort("File Exist! Cannot overwrite");
+  }
+  FileSink sink;
+  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
+  try {
+    dxf.out_head_sec();
+    dxf.out_table_sec(igs, diag);
+    dxf.out_entit_sec();
+    Converter conv(opt, igs, dxf, diag);
+    for (int32_t pointer = 1;; pointer += 2) {
+      const DirectoryData dd = igs.get_dd(pointer);
+      if (dd.TYP == 0) break;
+      if ((opt.foutblk != 0 || dd.ST1 == 0) &&
+          (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+        conv.convert_top(dd, pointer);
+      }
+      if (pointer > INT32_MAX - 2) break;
+    }
+    dxf.out_end();
+  } catch (const FatalError&) {
+    dxf.salvage();
+    sink.close_quietly();
+    throw;
+  }
+  igs.close();
+  sink.close();
+}
+
+}  // namespace tavrin

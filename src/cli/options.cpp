@@ -1,0 +1,200 @@
+#include "cli/options.hpp"
+
+#include <cstdio>
+
+#include "igs/numbers.hpp"
+#include "igs/texts.hpp"
+
+namespace tavrin {
+
+ArgReader::~ArgReader() {
+  if (f_) std::fclose(f_);
+}
+
+std::optional<std::string> ArgReader::nextarg() {
+  for (;;) {
+    if (f_ != nullptr) {
+      std::string cc;
+      int c = 0;
+      while ((c = std::fgetc(f_)) != EOF && !(c >= 0x21 && c <= 0x7F)) {
+      }
+      if (c != EOF) {
+        cc.push_back(static_cast<char>(c));
+        while (cc.size() < 256 && (c = std::fgetc(f_)) != EOF && c >= 0x21 && c <= 0x7F) {
+          cc.push_back(static_cast<char>(c));
+        }
+        return cc;
+      }
+      std::fclose(f_);
+      f_ = nullptr;
+      ++i_;
+      continue;
+    }
+    if (i_ >= args_.size()) return std::nullopt;
+    const std::string& a = args_[i_];
+    if (a.empty() || a[0] != '@') return args_[i_++];
+    if (a.size() > 1 && a[1] == '@') return args_[i_++].substr(1);
+    f_ = std::fopen(a.c_str() + 1, "r");
+    if (f_ == nullptr) Diagnostics::errabort("cannot open response-file");
+  }
+}
+
+namespace {
+
+// The cursor over the arguments of a typed view matrix: a new argument is
+// taken only at the start of an element.
+class MatrixText {
+ public:
+  MatrixText(const std::string& text, ArgReader& args) : cur_(text), args_(args) {}
+
+  double argsscan() {
+    refill();
+    double sign = 1.0;
+    if (peek() == '-') {
+      sign = -1.0;
+      ++pos_;
+    }
+    double value = 0.0;
+    while (peek() >= '0' && peek() <= '9') value = value * 10 + (cur_[pos_++] - '0');
+    if (peek() == '.') {
+      ++pos_;
+      double scale = 1.0;
+      while (peek() >= '0' && peek() <= '9') {
+        scale /= 10;
+        value += (cur_[pos_++] - '0') * scale;
+      }
+    }
+    return sign * value;
+  }
+  void argcomma() { require(','); }
+  void argkakko() { require(')'); }
+
+ private:
+  char peek() const { return pos_ < cur_.size() ? cur_[pos_] : '\0'; }
+  void refill() {
+    if (pos_ < cur_.size()) return;
+    std::optional<std::string> next = args_.nextarg();
+    if (!next) Diagnostics::errabort(text::kNeedMatrix);
+    cur_ = *next;
+    pos_ = 0;
+  }
+  void require(char c) {
+    refill();
+    if (peek() != c) Diagnostics::errabort(text::kNeedMatrix);
+    ++pos_;
+  }
+
+  std::string cur_;
+  size_t pos_ = 0;
+  ArgReader& args_;
+};
+
+void read_view(const std::string& arg, ArgReader& args, Options& opt) {
+  std::string text = arg.substr(2);
+  if (text.empty()) {
+    std::optional<std::string> next = args.nextarg();
+    if (!next || next->empty() || (*next)[0] != '(') Diagnostics::errabort(text::kNeedView);
+    text = *next;
+  }
+  if (text[0] == '(') {
+    opt.viewpnt = read_view_matrix(text.substr(1), args);
+    return;
+  }
+  int32_t n = 0;
+  if (!scan_int(text, n) || n < 0 || n > 3) Diagnostics::errabort(text::kViewRange);
+  opt.viewpnt = Viewpnt[n];
+}
+
+std::string value_or_next(const std::string& arg, ArgReader& args, const char* missing) {
+  if (arg.size() > 2) return arg.substr(2);
+  std::optional<std::string> next = args.nextarg();
+  if (!next) Diagnostics::errabort(missing);
+  return *next;
+}
+
+}  // namespace
+
+Trans read_view_matrix(const std::string& text, ArgReader& args) {
+  MatrixText m(text, args);
+  Trans v;
+  double* fields[] = {&v.r11, &v.r12, &v.r13, &v.t1, &v.r21, &v.r22,
+                      &v.r23, &v.t2,  &v.r31, &v.r32, &v.r33, &v.t3};
+  for (int k = 0; k < 12; ++k) {
+    if (k > 0) m.argcomma();
+    *fields[k] = m.argsscan();
+  }
+  m.argkakko();
+  return v;
+}
+
+CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
+  CommandLine cl;
+  Options& opt = cl.opt;
+  while (std::optional<std::string> arg = args.nextarg()) {
+    const std::string& c = *arg;
+    if (c.empty() || (c[0] != '-' && c[0] != '+')) {
+      cl.InFileName = c;
+      if (args.nextarg()) Diagnostics::errabort(text::kOptionsBeforeName);
+      break;
+    }
+    const int sign = c[0] == '+' ? 1 : 0;
+    char letter = c.size() > 1 ? c[1] : '\0';
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    switch (letter) {
+      case 'A':
+        opt.foutblk = sign;
+        break;
+      case 'C':
+        std::sscanf(c.c_str() + 2, "%lf", &opt.dvscale);
+        break;
+      case 'D':
+        opt.foutdep = sign;
+        break;
+      case 'H':
+      case '?':
+        opt.fouthlp = 1;
+        break;
+      case 'J': {
+        int32_t j = 0;
+        if (scan_int(std::string_view(c).substr(2), j)) opt.fjiscod = j;
+        break;
+      }
+      case 'M':
+        opt.ftextbx = sign;
+        break;
+      case 'N':
+        cl.OutName = value_or_next(c, args, text::kNeedOutName);
+        break;
+      case 'O':
+        cl.OutPath = value_or_next(c, args, text::kNeedOutPath);
+        break;
+      case 'P':
+        opt.foutply = sign;
+        break;
+      case 'R':
+        opt.freplac = sign;
+        break;
+      case 'S':
+        opt.fsubfig = sign;
+        break;
+      case 'T':
+        opt.ftextxy = sign;
+        break;
+      case 'U':
+        opt.fptrans = sign;
+        break;
+      case 'V':
+        read_view(c, args, opt);
+        break;
+      case 'Z':
+        opt.foutext = sign;
+        break;
+      default:
+        diag.errmsg("wrong option");
+        break;
+    }
+  }
+  return cl;
+}
+
+}  // namespace tavrin

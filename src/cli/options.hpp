@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/options.hpp"
+#include "igs/diagnostics.hpp"
+
+namespace tavrin {
+
+// The argument reader: the command-line arguments in order, with response
+// files (@NAME) expanded where they stand. A response file's tokens are runs
+// of the bytes 0x21..0x7F, at most 256 bytes each; every other byte separates
+// them. When a response file is used up it is closed and the arguments after
+// it follow.
+class ArgReader {
+ public:
+  explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
+  ArgReader(const ArgReader&) = delete;
+  ArgReader& operator=(const ArgReader&) = delete;
+  ~ArgReader();
+
+  // The next argument; empty when everything is used up.
+  std::optional<std::string> nextarg();
+
+ private:
+  std::vector<std::string> args_;
+  size_t i_ = 0;
+  std::FILE* f_ = nullptr;
+};
+
+// What the command line settles before the conversion.
+struct CommandLine {
+  Options opt;
+  std::string InFileName;
+  std::string OutPath;
+  std::string OutName;
+};
+
+// Reads every argument: options (an unknown letter is reported and passed
+// over) and the input name, which must come last.
+CommandLine read_arguments(ArgReader& args, const Diagnostics& diag);
+
+// The view matrix of a "-V(r11,...,t3)" option; `text` is what follows the
+// '(' in its argument, and further arguments are taken as needed.
+Trans read_view_matrix(const std::string& text, ArgReader& args);
+
+}  // namespace tavrin

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/options.hpp"
+#include "dxf/dxf_writer.hpp"
+#include "geom/matrix_cache.hpp"
+#include "geom/trans.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/directory.hpp"
+#include "igs/iges_file.hpp"
+#include "igs/vector.hpp"
+
+namespace tavrin {
+
+// Converts IGES entities into DXF entity records: the dispatcher over the
+// entity types and one member group per converter family. The reader has a
+// single parameter cursor, so every case reads all the parameters it needs
+// before it converts another entity.
+class Converter {
+ public:
+  // Nesting limits of structures: the chain of pointers being converted and
+  // the child conversions one top-level entry may cause.
+  static constexpr size_t kMaxNesting = 100;
+  static constexpr int64_t kMaxNestedCalls = 1000000;
+
+  Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
+
+  // Converts one top-level directory entry (the driver's call).
+  void convert_top(const DirectoryData& dd, int32_t ddp);
+
+  // Converts one entity with the matrix accumulated so far; axyz is set only
+  // for the leaders of an angular dimension.
+  void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
+
+  // Converts the entity at directory pointer ddp; 0 is skipped silently.
+  void tavrin3(int32_t ddp, const Trans& tr0, const AXYZ* axyz);
+  // Reads n pointers from the current parameter data, then converts each.
+  void tavrin3n(int n, const Trans& tr0);
+  // Converts the subfigure definition at ddp, moved by v0 and scaled by scale.
+  void outsubfig(int32_t ddp, const Trans& tr, XYZ v0, double scale);
+
+  // An arc about v0 from v1 counter-clockwise to v2 (all unmapped), or the
+  // full circle when v1 and v2 coincide: ARC/CIRCLE when tr keeps the XY
+  // plane, else a polyline cut to the tolerance.
+  void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
+
+  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
+
+ private:
+  // Entry of a child into the nesting chain; false when it must be skipped.
+  bool enter_child(int32_t ddp);
+
+  void convert_point(const DirectoryData& dd, const Trans& tr);
+  void convert_line(const DirectoryData& dd, const Trans& tr);
+  void convert_copious(const DirectoryData& dd, const Trans& tr);
+  void convert_arc(const DirectoryData& dd, const Trans& tr);
+  void convert_spline(const DirectoryData& dd, const Trans& tr);
+  void convert_note(const DirectoryData& dd, const Trans& tr);
+  void convert_leader(const DirectoryData& dd, const Trans& tr, const AXYZ* axyz);
+
+  void convert_composite(const Trans& tr);
+  void convert_angular_dimension(const Trans& tr);
+  void convert_label(const Trans& tr);
+  void convert_sectioned_area(const Trans& tr);
+  void convert_instance(const Trans& tr);
+
+  // A list of n pointers read from the parameter data.
+  std::vector<int32_t> read_pointers(int n);
+
+  const Options& opt_;
+  IgesFile& igs_;
+  DxfWriter& dxf_;
+  const Diagnostics& diag_;
+  MatrixCache cache_;
+  // The attribute record of the text frames: layer TAVRIN, no colour.
+  DirectoryData ddNORG_;
+  std::vector<int32_t> chain_;
+  int64_t nested_calls_ = 0;
+};
+
+}  // namespace tavrin

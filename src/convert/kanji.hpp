@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavrin {
+
+// The Shift-JIS bytes of a JIS X 0208 code (row byte high, cell byte low),
+// high byte first; 0 when either byte lies outside 0x21..0x7E.
+uint16_t jis_to_sjis(uint16_t code);
+
+// A note's text in Shift-JIS. Mode 0 leaves it as it is; mode 1 reads it as
+// four-hex-digit JIS codes, mode 2 as four-decimal-digit kuten numbers, each
+// group optionally followed by one comma. A group that is not four digits of
+// the mode leaves the whole text as read; an invalid code ends the result.
+// The caller has checked that the mode is 0, 1 or 2.
+std::string jiscod(const std::string& c, int mode);
+
+}  // namespace tavrin

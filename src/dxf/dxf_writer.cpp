@@ -1,0 +1,259 @@
+#include "dxf/dxf_writer.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+#include "dxf/number_format.hpp"
+#include "igs/texts.hpp"
+
+namespace tavrin {
+
+namespace {
+
+constexpr const char* kLineTypes[] = {"SOLID", "DASHED", "PHANTO", "CENTER", "DOTTED"};
+
+struct LineTypeEntry {
+  const char* name;
+  const char* description;
+  const char* count;
+  const char* length;
+  std::vector<const char*> elements;
+};
+
+const LineTypeEntry kLineTypeTable[] = {
+    {"SOLID", text::kSolid, "     0", "0.0", {}},
+    {"DASHED", text::kDashed, "     2", "2.5", {"1.25", "-1.25"}},
+    {"PHANTO", text::kPhanto, "     6", "10.0", {"3.25", "-1.25", "1.25", "-1.25", "1.25", "-1.25"}},
+    {"CENTER", text::kCenter, "     4", "10.0", {"6.25", "-1.25", "1.25", "-1.25"}},
+    {"DOTTED", text::kDotted, "     2", "2.5", {"0.625", "-1.875"}},
+};
+
+constexpr size_t kMaxLayers = 1000;
+
+}  // namespace
+
+DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext)
+    : sink_(sink), foutply_(foutply), foutext_(foutext) {
+  buf_.reserve(kChunk + 4096);
+}
+
+void DxfWriter::put(std::string_view bytes) {
+  buf_.append(bytes);
+  if (buf_.size() >= kChunk) flush();
+}
+
+void DxfWriter::flush() {
+  if (buf_.empty()) return;
+  sink_.write(buf_);
+  buf_.clear();
+}
+
+void DxfWriter::salvage() noexcept {
+  sink_.salvage(buf_);
+  buf_.clear();
+}
+
+void DxfWriter::put_line(std::string_view value) {
+  for (;;) {
+    const void* lf = std::memchr(value.data(), '\n', value.size());
+    if (!lf) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - value.data());
+    buf_.append(value.substr(0, at));
+    buf_.append("\r\n");
+    value.remove_prefix(at + 1);
+  }
+  buf_.append(value);
+  buf_.append("\r\n");
+  if (buf_.size() >= kChunk) flush();
+}
+
+void DxfWriter::group(int code, std::string_view value) {
+  char c[8];
+  const int n = std::snprintf(c, sizeof c, "%3d\r\n", code);
+  buf_.append(c, static_cast<size_t>(n));
+  put_line(value);
+}
+
+void DxfWriter::group_real(int code, double value) {
+  std::string v;
+  append_f(v, value);
+  group(code, v);
+}
+
+void DxfWriter::group_int(int code, int32_t value) { group(code, std::to_string(value)); }
+
+void DxfWriter::extents_text(std::string& out, XYZ max, XYZ min, bool final) const {
+  auto value = [&](double v) {
+    if (final) return format_extent(v);
+    char b[64];
+    std::snprintf(b, sizeof b, "%15.6f", v);
+    return std::string(b);
+  };
+  out += "  9\r\n$EXTMAX\r\n 10\r\n" + value(max.x) + "\r\n 20\r\n" + value(max.y) + "\r\n 30\r\n" +
+         value(max.z) + "\r\n";
+  out += "  9\r\n$EXTMIN\r\n 10\r\n" + value(min.x) + "\r\n 20\r\n" + value(min.y) + "\r\n 30\r\n" +
+         value(min.z) + "\r\n";
+}
+
+void DxfWriter::out_head_sec() {
+  if (!foutext_) return;
+  group(0, "SECTION");
+  group(2, "HEADER");
+  extpos_ = sink_.tell() + static_cast<int64_t>(buf_.size());
+  std::string placeholder;
+  extents_text(placeholder, XYZ{0.0, 0.0, 0.0}, XYZ{420.0, 297.0, 0.0}, false);
+  put(placeholder);
+  group(0, "ENDSEC");
+  extmax_ = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  extmin_ = {DBL_MAX, DBL_MAX, DBL_MAX};
+  any_point_ = false;
+}
+
+void DxfWriter::out_table_sec(IgesFile& igs, const Diagnostics& diag) {
+  group(0, "SECTION");
+  group(2, "TABLES");
+  group(0, "TABLE");
+  group(2, "LTYPE");
+  group(70, "     5");
+  for (const LineTypeEntry& e : kLineTypeTable) {
+    group(0, "LTYPE");
+    group(2, e.name);
+    group(3, e.description);
+    group(72, "    65");
+    group(73, e.count);
+    group(40, e.length);
+    for (const char* element : e.elements) group(49, element);
+  }
+  group(0, "ENDTAB");
+
+  std::vector<int32_t> lvl;
+  lvl.reserve(kMaxLayers);
+  for (int32_t pointer = 1;; pointer += 2) {
+    const DirectoryData dd = igs.get_dd(pointer);
+    if (dd.TYP == 0) break;
+    if (dd.LVL >= 0 && lvl.size() < kMaxLayers &&
+        std::find(lvl.begin(), lvl.end(), dd.LVL) == lvl.end()) {
+      lvl.push_back(dd.LVL);
+    }
+    if (pointer > INT32_MAX - 2) break;
+  }
+  if (lvl.size() == kMaxLayers) diag.errmsg("too many layers");
+
+  group(0, "TABLE");
+  group(2, "LAYER");
+  char count[16];
+  std::snprintf(count, sizeof count, "%6d", static_cast<int>(lvl.size() + 1));
+  group(70, count);
+  for (int32_t level : lvl) {
+    group(0, "LAYER");
+    group(2, std::to_string(level));
+  }
+  group(0, "LAYER");
+  group(2, "TAVRIN");
+  group(0, "ENDTAB");
+  group(0, "ENDSEC");
+}
+
+void DxfWriter::out_entit_sec() {
+  group(0, "SECTION");
+  group(2, "ENTITIES");
+}
+
+void DxfWriter::out_end() {
+  group(0, "ENDSEC");
+  group(0, "EOF");
+  flush();
+  if (!foutext_ || !any_point_) return;
+  std::string final_text;
+  extents_text(final_text, extmax_, extmin_, true);
+  sink_.patch(extpos_, final_text);
+}
+
+void DxfWriter::setext(XYZ a) {
+  any_point_ = true;
+  if (a.x > extmax_.x) extmax_.x = a.x;
+  if (a.y > extmax_.y) extmax_.y = a.y;
+  if (a.z > extmax_.z) extmax_.z = a.z;
+  if (a.x < extmin_.x) extmin_.x = a.x;
+  if (a.y < extmin_.y) extmin_.y = a.y;
+  if (a.z < extmin_.z) extmin_.z = a.z;
+}
+
+void DxfWriter::atroutput(const DirectoryData& dd) {
+  if (dd.LFP >= 1 && dd.LFP <= 5) group(6, kLineTypes[dd.LFP - 1]);
+  if (dd.COL >= 1 && dd.COL <= 8) group_int(62, dd.COL);
+  if (dd.LVL >= 0) {
+    group_int(8, dd.LVL);
+  } else if (dd.LVL == kProgramLevel) {
+    group(8, "TAVRIN");
+  }
+}
+
+void DxfWriter::xyzoutput0(XYZ a) {
+  setext(a);
+  group_real(10, a.x);
+  group_real(20, a.y);
+  group_real(30, a.z);
+}
+
+void DxfWriter::xyzoutput1(XYZ a) {
+  setext(a);
+  group_real(11, a.x);
+  group_real(21, a.y);
+  group_real(31, a.z);
+}
+
+void DxfWriter::outpoint(XYZ v0, const DirectoryData& dd) {
+  group(0, "POINT");
+  atroutput(dd);
+  xyzoutput0(v0);
+}
+
+void DxfWriter::outline(XYZ v0, XYZ v1, const DirectoryData& dd) {
+  group(0, "LINE");
+  atroutput(dd);
+  xyzoutput0(v0);
+  xyzoutput1(v1);
+}
+
+void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
+  if (foutply_) {
+    switch (ss) {
+      case 0:
+        s_ = 1;
+        group(0, "POLYLINE");
+        group(66, "1");
+        atroutput(dd);
+        xyzoutput0(v);
+        return;
+      case 1:
+        group(0, "VERTEX");
+        xyzoutput0(v);
+        return;
+      case 2:
+        group(0, "SEQEND");
+        return;
+      default:
+        return;
+    }
+  }
+  switch (ss) {
+    case 0:
+      s_ = 1;
+      return;
+    case 1:
+      if (s_ == 1) {
+        s_ = 2;
+      } else {
+        outline(v0_, v, dd);
+      }
+      v0_ = v;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dxf/output_sink.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/directory.hpp"
+#include "igs/iges_file.hpp"
+#include "igs/vector.hpp"
+
+namespace tavrin {
+
+// The DXF document: groups, entity records, the framing sections, the
+// running extents with their patch, and the polyline writer's state. Every
+// line ends in CR LF, as on the DOS host the format comes from; a line feed
+// inside a value (a note's text) is written as CR LF too, and positions
+// count both bytes.
+class DxfWriter {
+ public:
+  // foutply: polylines as POLYLINE records (else chains of LINE);
+  // foutext: a HEADER with the extents.
+  DxfWriter(OutputSink& sink, bool foutply, bool foutext);
+  DxfWriter(const DxfWriter&) = delete;
+  DxfWriter& operator=(const DxfWriter&) = delete;
+
+  // One group: the code right-aligned in three characters, then the value.
+  void group(int code, std::string_view value);
+  // A real value, as "%f" writes it.
+  void group_real(int code, double value);
+  void group_int(int code, int32_t value);
+
+  // HEADER with placeholder extents (only with foutext).
+  void out_head_sec();
+  // TABLES: the fixed line types and a layer for every level of the directory.
+  void out_table_sec(IgesFile& igs, const Diagnostics& diag);
+  void out_entit_sec();
+  // The end of ENTITIES and of the file, then the extents over the placeholders.
+  void out_end();
+  // Hands every buffered byte to the sink.
+  void flush();
+  // The same on the way out of a fatal error: raises nothing.
+  void salvage() noexcept;
+
+  void setext(XYZ a);
+
+  void atroutput(const DirectoryData& dd);
+  void xyzoutput0(XYZ a);
+  void xyzoutput1(XYZ a);
+  void outpoint(XYZ v0, const DirectoryData& dd);
+  void outline(XYZ v0, XYZ v1, const DirectoryData& dd);
+  // One step of a polyline: 0 start, 1 vertex v, 2 end; other codes do nothing.
+  void polyoutput(int ss, XYZ v, const DirectoryData& dd);
+
+  XYZ extmax() const { return extmax_; }
+  XYZ extmin() const { return extmin_; }
+
+ private:
+  void put(std::string_view bytes);
+  void put_line(std::string_view value);
+  void extents_text(std::string& out, XYZ max, XYZ min, bool final) const;
+
+  static constexpr size_t kChunk = 1 << 16;
+  OutputSink& sink_;
+  std::string buf_;
+  bool foutply_;
+  bool foutext_;
+  int64_t extpos_ = -1;
+  XYZ extmax_;
+  XYZ extmin_;
+  bool any_point_ = false;
+  int s_ = 0;
+  XYZ v0_;
+};
+
+}  // namespace tavrin

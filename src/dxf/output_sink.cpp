@@ -1,0 +1,89 @@
+#include "dxf/output_sink.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "igs/diagnostics.hpp"
+
+namespace tavrin {
+
+void StringSink::patch(int64_t pos, std::string_view bytes) {
+  data_.replace(static_cast<size_t>(pos), bytes.size(), bytes);
+}
+
+FileSink::~FileSink() { close_quietly(); }
+
+bool FileSink::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  fd_ = fd;
+  failed_ = false;
+  flushed_ = 0;
+  buf_.clear();
+  buf_.reserve(kBuffer);
+  return true;
+}
+
+void FileSink::fail() {
+  failed_ = true;
+  Diagnostics::errabort("Cannot write output-file");
+}
+
+bool FileSink::write_all(int64_t pos, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    pos += n;
+  }
+  return true;
+}
+
+bool FileSink::flush() {
+  if (buf_.empty()) return true;
+  if (!write_all(flushed_, buf_)) return false;
+  flushed_ += static_cast<int64_t>(buf_.size());
+  buf_.clear();
+  return true;
+}
+
+void FileSink::write(std::string_view bytes) {
+  if (failed_ || fd_ < 0) return;
+  buf_.append(bytes);
+  if (buf_.size() >= kBuffer && !flush()) fail();
+}
+
+void FileSink::patch(int64_t pos, std::string_view bytes) {
+  if (failed_ || fd_ < 0) return;
+  if (pos >= flushed_) {
+    buf_.replace(static_cast<size_t>(pos - flushed_), bytes.size(), bytes);
+    return;
+  }
+  if (!flush() || !write_all(pos, bytes)) fail();
+}
+
+void FileSink::close() {
+  if (fd_ < 0) return;
+  const bool flushed = failed_ || flush();
+  const int fd = fd_;
+  fd_ = -1;
+  const bool closed = ::close(fd) == 0;
+  if (!failed_ && (!flushed || !closed)) fail();
+}
+
+void FileSink::salvage(std::string_view bytes) noexcept {
+  if (failed_ || fd_ < 0) return;
+  buf_.append(bytes);
+}
+
+void FileSink::close_quietly() noexcept {
+  if (fd_ < 0) return;
+  if (!failed_) flush();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,53 @@
+#include "geom/matrix_cache.hpp"
+
+#include <new>
+
+namespace tavrin {
+
+Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr,
+                             int32_t ddp) {
+  if (ddp == 0) return tr;
+  if (auto it = nodes_.find(ddp); it != nodes_.end()) return multrans(tr, it->second);
+  if (nodes_.size() != nctp_) Diagnostics::errabort("system error");
+
+  const DirectoryData dd = igs.get_dd(ddp);
+  if (dd.TYP == 0) {
+    diag.errmsg("Wrong Directory Pointer(Transformation)");
+    return Nonmove;
+  }
+  igs.set_pd(dd.PDP, dd.PLC);
+  igs.getd_pd();
+
+  if (nodes_.size() >= kLimit) {
+    nodes_.clear();
+    nctp_ = 0;
+  }
+  Trans m;
+  m.r11 = igs.getd_pd();
+  m.r12 = igs.getd_pd();
+  m.r13 = igs.getd_pd();
+  m.t1 = igs.getd_pd();
+  m.r21 = igs.getd_pd();
+  m.r22 = igs.getd_pd();
+  m.r23 = igs.getd_pd();
+  m.t2 = igs.getd_pd();
+  m.r31 = igs.getd_pd();
+  m.r32 = igs.getd_pd();
+  m.r33 = igs.getd_pd();
+  m.t3 = igs.getd_pd();
+  try {
+    nodes_.emplace(ddp, m);
+  } catch (const std::bad_alloc&) {
+    nodes_.clear();
+    nctp_ = 0;
+    try {
+      nodes_.emplace(ddp, m);
+    } catch (const std::bad_alloc&) {
+      Diagnostics::errabort("out of memory in chainTrans");
+    }
+  }
+  ++nctp_;
+  return multrans(tr, m);
+}
+
+}  // namespace tavrin

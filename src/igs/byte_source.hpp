@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+// Read access to the IGES file by byte position, with the semantics of a C
+// stream opened "rb": one file position, seeks, and line reads of at most a
+// given number of bytes that stop after a line feed. A few fixed blocks serve
+// many records per system call, so memory stays constant whatever the file's size.
+class ByteSource {
+ public:
+  ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+  ~ByteSource();
+
+  // Opens a file; false when it cannot be opened.
+  bool open(const std::string& path);
+  // Serves the bytes of a buffer instead of a file (tests, fuzzing).
+  void open_memory(std::string data);
+  void close();
+  bool is_open() const { return fd_ >= 0 || memory_; }
+
+  // Sets the position; false for a negative position.
+  bool seek(int64_t pos);
+  int64_t tell() const { return pos_; }
+
+  // Reads at most `limit` bytes into dst, stopping after a line feed, and
+  // returns how many were read (0 at the end of the file). The bytes are not
+  // NUL-terminated.
+  int read_line(char* dst, int limit);
+  // Reads one byte; -1 at the end of the file.
+  int read_byte();
+
+ private:
+  static constexpr int64_t kBlock = 1 << 16;
+  static constexpr int kSlots = 4;
+  struct Slot {
+    int64_t start = -1;
+    int64_t size = 0;
+    uint64_t used = 0;
+    std::unique_ptr<char[]> data;
+  };
+
+  // The slot holding the byte at pos, or null past the end of the file.
+  const Slot* load(int64_t pos);
+
+  int fd_ = -1;
+  bool memory_ = false;
+  std::string mem_;
+  int64_t pos_ = 0;
+  uint64_t clock_ = 0;
+  std::array<Slot, kSlots> slots_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// A fault that ends the run. The program entry writes its text once in the
+// diagnostic form, closes the open streams and returns status 1.
+class FatalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The one channel for the program's diagnostics. Every message is the line
+// "**//** error **//** " + text; the sink receives it whole, line feed included.
+class Diagnostics {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+
+  explicit Diagnostics(Sink sink) : sink_(std::move(sink)) {}
+
+  static std::string line(std::string_view text);
+
+  // Reports a fault of one entity; the conversion goes on.
+  void errmsg(std::string_view text) const;
+
+  // Ends the run: throws FatalError with the text. The message itself is
+  // written by whoever catches it (the program entry), so it appears once.
+  [[noreturn]] static void errabort(std::string_view text);
+
+ private:
+  Sink sink_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "igs/byte_source.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/directory.hpp"
+#include "igs/vector.hpp"
+
+namespace tavrin {
+
+// The IGES input: random access to directory entries by their sequence
+// numbers, and the one parameter-data cursor. Both share the file position,
+// as they share one stream: a get_dd between set_pd and the end of an
+// entity's parameters leaves the cursor reading elsewhere, so callers read
+// all they need before they look up another entity.
+class IgesFile {
+ public:
+  explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
+
+  bool open(const std::string& path) { return src_.open(path); }
+  void open_memory(std::string data) { src_.open_memory(std::move(data)); }
+  void close() { src_.close(); }
+
+  // The entry whose first record has Directory sequence number ddp; the
+  // blank record (TYP 0) when the record there is not a directory record.
+  // The first call measures the record length and finds the Directory section.
+  DirectoryData get_dd(int32_t ddp);
+
+  // Places the cursor on the parameter data starting at record pdp, with
+  // plc records to read. Reads nothing.
+  void set_pd(int32_t pdp, int32_t plc);
+
+  double getdd_pd();
+  // The next parameter as a number.
+  double getd_pd();
+  // The next parameter as a Hollerith string, up to its first NUL byte.
+  std::string gets_pd();
+  XYZ getxyz();
+  XYZ getxy(double z);
+  ABCXYZ getabcxyz();
+
+  int linelength() const { return linelength_; }
+
+ private:
+  // A line read of at most `limit` bytes into buf_; the rest of buf_ is
+  // cleared. False at the end of the file.
+  bool read_record(char* buf, int limit);
+  void locate_directory();
+  void seek_or_abort(int64_t pos);
+
+  const Diagnostics& diag_;
+  ByteSource src_;
+  int linelength_ = 82;
+  bool dd_located_ = false;
+  int64_t ddpos_ = -1;
+  bool pd_located_ = false;
+  int64_t pdpos_ = -1;
+
+  char ddbuf_[83] = {};
+  char buf_[83] = {};
+  int clmpos_ = 81;
+  int64_t linecount_ = 0;
+  char pdstr_[1001] = {};
+};
+
+}  // namespace tavrin

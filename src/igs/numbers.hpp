@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+namespace tavrin {
+
+// A parameter value as a directory pointer: truncated toward zero to 32 bits,
+// saturating outside that range; NaN gives 0.
+inline int32_t to_long(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// A parameter value as a count, flag or form selector: the low 16 bits of
+// to_long as a signed 16-bit value, as the 16-bit program kept them.
+inline int16_t to_int(double v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(to_long(v)) & 0xFFFFu));
+}
+
+// Reads an integer as "%d" does: leading white space, an optional sign, then
+// digits. Saturates to 32 bits. Returns false when no digit follows.
+bool scan_int(std::string_view text, int32_t& value);
+
+// Reads a number as "%lf" does (leading white space, sign, digits, point,
+// exponent, and the C library's other forms). Returns false when none is read.
+bool scan_double(const char* text, double& value);
+
+}  // namespace tavrin

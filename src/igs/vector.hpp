@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace tavrin {
+
+// A point or a vector.
+struct XYZ {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+// The twelve coefficients of one cubic segment, in the order IGES lists them:
+// x(s) = ax + bx s + cx s^2 + dx s^3, likewise y and z.
+struct ABCXYZ {
+  double ax = 0.0, bx = 0.0, cx = 0.0, dx = 0.0;
+  double ay = 0.0, by = 0.0, cy = 0.0, dy = 0.0;
+  double az = 0.0, bz = 0.0, cz = 0.0, dz = 0.0;
+};
+
+// An angular dimension's vertex and the index of the leader being converted
+// (0 for the first leader, anything else for the second).
+struct AXYZ {
+  int16_t a = 0;
+  XYZ xyz;
+};
+
+inline constexpr XYZ xyz0{0.0, 0.0, 0.0};
+
+inline XYZ addxyz(XYZ a0, XYZ a1) { return {a0.x + a1.x, a0.y + a1.y, a0.z + a1.z}; }
+inline XYZ subxyz(XYZ a0, XYZ a1) { return {a0.x - a1.x, a0.y - a1.y, a0.z - a1.z}; }
+inline XYZ mulxyz(double s, XYZ a0) { return {s * a0.x, s * a0.y, s * a0.z}; }
+inline double absxyz(XYZ a0) { return std::sqrt(a0.x * a0.x + a0.y * a0.y + a0.z * a0.z); }
+inline double absxy(XYZ a0) { return std::sqrt(a0.x * a0.x + a0.y * a0.y); }
+
+// The unit vector of a0; the zero vector when a0 is shorter than 1e-10.
+inline XYZ nvec(XYZ a0) {
+  const double d = absxyz(a0);
+  if (d < 1e-10) return xyz0;
+  return {a0.x / d, a0.y / d, a0.z / d};
+}
+
+}  // namespace tavrin

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavrin::test {
+
+// Lays out an IGES file: 80-column records with the section letter in column
+// 73 and the sequence number in columns 74-80; parameter data in columns 1-64
+// with the directory back-pointer in 65-72. Entities are added in directory
+// order and their parameter text is given whole ("110,0.,0.,0.,1.,2.,3.;"),
+// so a test can also write a type that does not match.
+class IgesBuilder {
+ public:
+  struct Entity {
+    int type = 0;
+    std::string params;
+    int lfp = 0;
+    int level = 0;
+    int tfm = 0;
+    int color = 0;
+    int form = 0;
+    std::string status = "00000000";
+    // Written in place of the number when set: "" for a blank field.
+    const char* level_field = nullptr;
+    // Overrides the parameter line count computed from the text.
+    int plc = -1;
+    // Overrides the parameter data pointer.
+    int pdp = -1;
+    // The type written in the entry's second record, when it differs.
+    int second_type = -1;
+  };
+
+  // Adds an entity; returns its directory pointer (1, 3, 5, ...).
+  int add(const Entity& e) {
+    entities_.push_back(e);
+    return static_cast<int>(entities_.size()) * 2 - 1;
+  }
+  int add(int type, std::string params, int level = 0) {
+    Entity e;
+    e.type = type;
+    e.params = std::move(params);
+    e.level = level;
+    return add(e);
+  }
+  // The directory pointer the next entity will get.
+  int next_pointer() const { return static_cast<int>(entities_.size()) * 2 + 1; }
+
+  // The whole file, each record followed by `terminator`.
+  std::string str(const std::string& terminator = "\n") const {
+    std::vector<std::string> s = {"TAVRIN test drawing"};
+    std::vector<std::string> g = {"1H,,1H;,4HTEST,8HTEST.IGS,6HTAVRIN,3H1.0,32,38,6,308,15,,1.0,1,"};
+    std::vector<std::string> d;
+    std::vector<std::string> p;
+    for (size_t k = 0; k < entities_.size(); ++k) {
+      const Entity& e = entities_[k];
+      const int de = static_cast<int>(k) * 2 + 1;
+      const int first = static_cast<int>(p.size()) + 1;
+      for (size_t at = 0; at < e.params.size() || at == 0; at += 64) {
+        std::string chunk = e.params.substr(at < e.params.size() ? at : e.params.size(), 64);
+        chunk.resize(64, ' ');
+        p.push_back(chunk + field(de));
+        if (e.params.size() <= 64) break;
+      }
+      const int plc = e.plc >= 0 ? e.plc : static_cast<int>(p.size()) + 1 - first;
+      const int pdp = e.pdp >= 0 ? e.pdp : first;
+      const std::string level = e.level_field ? pad(e.level_field) : field(e.level);
+      d.push_back(field(e.type) + field(pdp) + field(0) + field(e.lfp) + level + field(0) +
+                  field(e.tfm) + field(0) + e.status);
+      d.push_back(field(e.second_type >= 0 ? e.second_type : e.type) + field(0) + field(e.color) +
+                  field(plc) + field(e.form) + pad("") + pad("") + pad("") + field(0));
+    }
+    std::string out;
+    auto emit = [&](const std::vector<std::string>& recs, char letter) {
+      for (size_t i = 0; i < recs.size(); ++i) {
+        std::string r = recs[i];
+        r.resize(72, ' ');
+        char seq[16];
+        std::snprintf(seq, sizeof seq, "%c%7zu", letter, i + 1);
+        out += r + seq + terminator;
+      }
+    };
+    emit(s, 'S');
+    emit(g, 'G');
+    emit(d, 'D');
+    emit(p, 'P');
+    char t[80];
+    std::snprintf(t, sizeof t, "S%7zuG%7zuD%7zuP%7zu", s.size(), g.size(), d.size(), p.size());
+    emit({t}, 'T');
+    return out;
+  }
+
+  static std::string field(int v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%8d", v);
+    return b;
+  }
+  static std::string pad(const std::string& s) {
+    std::string r = s;
+    r.resize(8, ' ');
+    return r;
+  }
+
+ private:
+  std::vector<Entity> entities_;
+};
+
+}  // namespace tavrin::test
