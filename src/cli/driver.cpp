@@ -32,16 +32,8 @@ std::string find_input(const std::string& name) {
   return slash == std::string::npos ? found : dir + found;
 }
 
-void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag) {
-  IgesFile igs(diag);
-  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
-  struct stat st {};
-  if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
-    Diagnostics::errabort("File Exist! Cannot overwrite");
-  }
-  FileSink sink;
-  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
+                      const Diagnostics& diag) {
   DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
   try {
     dxf.out_head_sec();
@@ -60,6 +52,23 @@ void tavrin(const std::string& InFileName, const std::string& OutFileName, const
     dxf.out_end();
   } catch (const FatalError&) {
     dxf.salvage();
+    throw;
+  }
+}
+
+void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
+            const Diagnostics& diag) {
+  IgesFile igs(diag);
+  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
+  struct stat st {};
+  if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
+    Diagnostics::errabort("File Exist! Cannot overwrite");
+  }
+  FileSink sink;
+  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+  try {
+    convert_document(igs, sink, opt, diag);
+  } catch (const FatalError&) {
     sink.close_quietly();
     throw;
   }

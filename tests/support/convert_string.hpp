@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "cli/driver.hpp"
+#include "convert/options.hpp"
+#include "dxf/output_sink.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/iges_file.hpp"
+
+namespace tavrin::test {
+
+// The result of converting an IGES text in memory.
+struct Conversion {
+  std::string dxf;       // the DXF bytes, complete or as far as written
+  std::string messages;  // every diagnostic line, in order, the fatal one last
+  bool fatal = false;
+};
+
+inline Conversion convert_string(const std::string& iges, const Options& opt = Options{}) {
+  Conversion c;
+  const Diagnostics diag([&c](std::string_view line) { c.messages.append(line); });
+  IgesFile igs(diag);
+  igs.open_memory(iges);
+  StringSink sink;
+  try {
+    convert_document(igs, sink, opt, diag);
+  } catch (const FatalError& e) {
+    c.fatal = true;
+    c.messages += Diagnostics::line(e.what());
+  }
+  c.dxf = sink.data();
+  return c;
+}
+
+}  // namespace tavrin::test
