@@ -70,7 +70,9 @@ void Console::write_text(Stream& s, std::string_view sjis) {
   std::fwrite(outbuf.data(), 1, static_cast<size_t>(outp - outbuf.data()), s.file);
 }
 
-void Console::out_text(std::string_view sjis) { write_text(out_, sjis); }
+void Console::out_text(std::string_view sjis) {
+  write_text(out_, sjis);
+}
 
 void Console::out_raw(std::string_view bytes) {
   if (out_.file) std::fwrite(bytes.data(), 1, bytes.size(), out_.file);
@@ -87,7 +89,7 @@ std::string Console::read_line() {
   if (in_ == nullptr) return line;
   int c = 0;
   while ((c = std::fgetc(in_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   const size_t nul = line.find('\0');
   if (nul != std::string::npos) line.resize(nul);
   return line;

@@ -1,7 +1,6 @@
 #include "cli/driver.hpp"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "convert/converter.hpp"
@@ -10,6 +9,24 @@
 #include "igs/iges_file.hpp"
 
 namespace tavrin {
+
+namespace {
+
+// Compares two names ignoring the case of ASCII letters only, whatever the
+// locale says about other bytes.
+bool same_ignoring_ascii_case(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != '\0' && i < b.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return a[i] == '\0' && i == b.size();
+}
+
+}  // namespace
 
 std::string find_input(const std::string& name) {
   struct stat st {};
@@ -22,7 +39,7 @@ std::string find_input(const std::string& name) {
   std::string found;
   int matches = 0;
   while (const dirent* e = ::readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0) {
+    if (same_ignoring_ascii_case(e->d_name, base)) {
       found = e->d_name;
       ++matches;
     }
@@ -43,8 +60,7 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
     for (int32_t pointer = 1;; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
-      if ((opt.foutblk != 0 || dd.ST1 == 0) &&
-          (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
         conv.convert_top(dd, pointer);
       }
       if (pointer > INT32_MAX - 2) break;

@@ -1,5 +1,7 @@
 #include "cli/options.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "igs/numbers.hpp"
@@ -36,6 +38,13 @@ std::optional<std::string> ArgReader::nextarg() {
     if (a.size() > 1 && a[1] == '@') return args_[i_++].substr(1);
     f_ = std::fopen(a.c_str() + 1, "r");
     if (f_ == nullptr) Diagnostics::errabort("cannot open response-file");
+    // A directory opens on this host but holds no tokens to read.
+    struct stat st {};
+    if (::fstat(fileno(f_), &st) != 0 || S_ISDIR(st.st_mode)) {
+      std::fclose(f_);
+      f_ = nullptr;
+      Diagnostics::errabort("cannot open response-file");
+    }
   }
 }
 
@@ -117,7 +126,7 @@ std::string value_or_next(const std::string& arg, ArgReader& args, const char* m
 Trans read_view_matrix(const std::string& text, ArgReader& args) {
   MatrixText m(text, args);
   Trans v;
-  double* fields[] = {&v.r11, &v.r12, &v.r13, &v.t1, &v.r21, &v.r22,
+  double* fields[] = {&v.r11, &v.r12, &v.r13, &v.t1,  &v.r21, &v.r22,
                       &v.r23, &v.t2,  &v.r31, &v.r32, &v.r33, &v.t3};
   for (int k = 0; k < 12; ++k) {
     if (k > 0) m.argcomma();

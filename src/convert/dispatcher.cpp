@@ -1,7 +1,6 @@
-#include "convert/converter.hpp"
-
 #include <algorithm>
 
+#include "convert/converter.hpp"
 #include "igs/numbers.hpp"
 
 namespace tavrin {

@@ -1,5 +1,7 @@
 #include "convert/kanji.hpp"
 
+#include "igs/diagnostics.hpp"
+
 namespace tavrin {
 
 namespace {
@@ -31,6 +33,7 @@ uint16_t jis_to_sjis(uint16_t code) {
 
 std::string jiscod(const std::string& c, int mode) {
   if (mode == 0) return c;
+  if (mode != 1 && mode != 2) Diagnostics::errabort("-Jn n is wrong");
   std::string result;
   size_t i = 0;
   while (i < c.size()) {

@@ -13,7 +13,7 @@ uint16_t jis_to_sjis(uint16_t code);
 // four-hex-digit JIS codes, mode 2 as four-decimal-digit kuten numbers, each
 // group optionally followed by one comma. A group that is not four digits of
 // the mode leaves the whole text as read; an invalid code ends the result.
-// The caller has checked that the mode is 0, 1 or 2.
+// Any other mode ends the run with "-Jn n is wrong", whatever the text.
 std::string jiscod(const std::string& c, int mode);
 
 }  // namespace tavrin

@@ -24,7 +24,9 @@ void Converter::convert_leader(const DirectoryData& dd, const Trans& tr, const A
   }
   const XYZ normal{-axis.y, axis.x, 0.0};
   // The figure point h along the axis and w across it, unmapped.
-  auto f = [&](double h, double w) { return addxyz(addxyz(tip, mulxyz(h, axis)), mulxyz(w, normal)); };
+  auto f = [&](double h, double w) {
+    return addxyz(addxyz(tip, mulxyz(h, axis)), mulxyz(w, normal));
+  };
   auto line = [&](XYZ p, XYZ q) { dxf_.outline(xyztrans(p, tr), xyztrans(q, tr), dd); };
 
   switch (dd.FRM) {

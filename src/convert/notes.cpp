@@ -22,7 +22,6 @@ void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
     igs_.getd_pd();  // rotate-internal-text flag
     const XYZ s = igs_.getxyz();
     const std::string raw = igs_.gets_pd();
-    if (opt_.fjiscod < 0 || opt_.fjiscod > 2) Diagnostics::errabort("-Jn n is wrong");
     const std::string text = jiscod(raw, opt_.fjiscod);
 
     // The box corners lie at the start point's z.

@@ -33,8 +33,7 @@ void Converter::convert_spline(const DirectoryData& dd, const Trans& tr) {
                           p0.dz * p0.dz;
     if (!(moving > 1e-10)) continue;
     const double L = sp[static_cast<size_t>(i)] - sp[static_cast<size_t>(i - 1)];
-    s4 = subdivide_segment(p0, L, tr, opt_.dvscale,
-                           [&](XYZ v) { dxf_.polyoutput(1, v, dd); });
+    s4 = subdivide_segment(p0, L, tr, opt_.dvscale, [&](XYZ v) { dxf_.polyoutput(1, v, dd); });
   }
   std::vector<double>().swap(sp);
   dxf_.polyoutput(1, abcxyz(p0, s4, tr), dd);

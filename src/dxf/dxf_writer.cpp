@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,57 +34,95 @@ const LineTypeEntry kLineTypeTable[] = {
 
 constexpr size_t kMaxLayers = 1000;
 
+// The room a group code takes: "%3d" of any int and CR LF.
+constexpr size_t kMaxCode = 16;
+
+// Writes the group code as "%3d\r\n" writes it and returns the end.
+char* put_code(char* out, int code) {
+  if (code < 0 || code > 999) return out + std::snprintf(out, kMaxCode, "%3d\r\n", code);
+  out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+  out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+  out[2] = static_cast<char>('0' + code % 10);
+  out[3] = '\r';
+  out[4] = '\n';
+  return out + 5;
+}
+
 }  // namespace
 
 DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext)
-    : sink_(sink), foutply_(foutply), foutext_(foutext) {
-  buf_.reserve(kChunk + 4096);
-}
+    : sink_(sink), buf_(kChunk + kSlack), foutply_(foutply), foutext_(foutext) {}
 
 void DxfWriter::put(std::string_view bytes) {
-  buf_.append(bytes);
-  if (buf_.size() >= kChunk) flush();
+  while (!bytes.empty()) {
+    const size_t n = std::min(bytes.size(), buf_.size() - used_);
+    std::memcpy(buf_.data() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+    if (used_ >= kChunk) flush();
+  }
 }
 
 void DxfWriter::flush() {
-  if (buf_.empty()) return;
-  sink_.write(buf_);
-  buf_.clear();
+  if (used_ == 0) return;
+  sink_.write(std::string_view(buf_.data(), used_));
+  used_ = 0;
 }
 
 void DxfWriter::salvage() noexcept {
-  sink_.salvage(buf_);
-  buf_.clear();
+  sink_.salvage(std::string_view(buf_.data(), used_));
+  used_ = 0;
 }
 
 void DxfWriter::put_line(std::string_view value) {
+  // Most values are short and hold no line feed: straight into the slack.
+  if (value.size() <= kSlack / 2 && value.find('\n') == std::string_view::npos) {
+    char* end = buf_.data() + used_;
+    if (!value.empty()) std::memcpy(end, value.data(), value.size());
+    end += value.size();
+    *end++ = '\r';
+    *end++ = '\n';
+    used_ = static_cast<size_t>(end - buf_.data());
+    if (used_ >= kChunk) flush();
+    return;
+  }
   for (;;) {
     const void* lf = std::memchr(value.data(), '\n', value.size());
     if (!lf) break;
     const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - value.data());
-    buf_.append(value.substr(0, at));
-    buf_.append("\r\n");
+    put(value.substr(0, at));
+    put("\r\n");
     value.remove_prefix(at + 1);
   }
-  buf_.append(value);
-  buf_.append("\r\n");
-  if (buf_.size() >= kChunk) flush();
+  put(value);
+  put("\r\n");
 }
 
+// Below kChunk bytes are in use between calls, so a group code with a short
+// value, or with a number, always fits in the slack.
 void DxfWriter::group(int code, std::string_view value) {
-  char c[8];
-  const int n = std::snprintf(c, sizeof c, "%3d\r\n", code);
-  buf_.append(c, static_cast<size_t>(n));
+  used_ = static_cast<size_t>(put_code(buf_.data() + used_, code) - buf_.data());
   put_line(value);
 }
 
+// A number holds no line feed, so its group is composed in place in one piece.
 void DxfWriter::group_real(int code, double value) {
-  std::string v;
-  append_f(v, value);
-  group(code, v);
+  static_assert(kMaxCode + kMaxFixed + 2 <= kSlack);
+  char* end = put_f(put_code(buf_.data() + used_, code), value);
+  *end++ = '\r';
+  *end++ = '\n';
+  used_ = static_cast<size_t>(end - buf_.data());
+  if (used_ >= kChunk) flush();
 }
 
-void DxfWriter::group_int(int code, int32_t value) { group(code, std::to_string(value)); }
+void DxfWriter::group_int(int code, int32_t value) {
+  char* const start = put_code(buf_.data() + used_, code);
+  char* end = std::to_chars(start, start + 16, value).ptr;
+  *end++ = '\r';
+  *end++ = '\n';
+  used_ = static_cast<size_t>(end - buf_.data());
+  if (used_ >= kChunk) flush();
+}
 
 void DxfWriter::extents_text(std::string& out, XYZ max, XYZ min, bool final) const {
   auto value = [&](double v) {
@@ -101,7 +141,7 @@ void DxfWriter::out_head_sec() {
   if (!foutext_) return;
   group(0, "SECTION");
   group(2, "HEADER");
-  extpos_ = sink_.tell() + static_cast<int64_t>(buf_.size());
+  extpos_ = sink_.tell() + static_cast<int64_t>(used_);
   std::string placeholder;
   extents_text(placeholder, XYZ{0.0, 0.0, 0.0}, XYZ{420.0, 297.0, 0.0}, false);
   put(placeholder);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"
@@ -61,9 +62,14 @@ class DxfWriter {
   void put_line(std::string_view value);
   void extents_text(std::string& out, XYZ max, XYZ min, bool final) const;
 
+  // The output is composed in buf_ and handed to the sink when kChunk bytes
+  // are there; the kSlack bytes behind them hold the rest of the group being
+  // composed (a group code, a number and CR LF take fewer).
   static constexpr size_t kChunk = 1 << 16;
+  static constexpr size_t kSlack = 512;
   OutputSink& sink_;
-  std::string buf_;
+  std::vector<char> buf_;
+  size_t used_ = 0;
   bool foutply_;
   bool foutext_;
   int64_t extpos_ = -1;

@@ -15,7 +15,9 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kMaxHalvings = 60;
 constexpr int32_t kMaxVertices = 65536;
 
-double dot(XYZ a, XYZ b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(XYZ a, XYZ b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 }  // namespace
 
 double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt) {

@@ -4,8 +4,26 @@
 
 namespace tavrin {
 
-Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr,
-                             int32_t ddp) {
+namespace {
+// True when a block the size of five cache nodes can still be had.
+bool memory_for_nodes() {
+  try {
+    ::operator delete(::operator new(520));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+}  // namespace
+
+void MatrixCache::make_room() {
+  if (nodes_.size() < kLimit && memory_for_nodes()) return;
+  nodes_.clear();
+  nctp_ = 0;
+  if (!memory_for_nodes()) Diagnostics::errabort("out of memory in chainTrans");
+}
+
+Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr, int32_t ddp) {
   if (ddp == 0) return tr;
   if (auto it = nodes_.find(ddp); it != nodes_.end()) return multrans(tr, it->second);
   if (nodes_.size() != nctp_) Diagnostics::errabort("system error");
@@ -15,13 +33,12 @@ Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans
     diag.errmsg("Wrong Directory Pointer(Transformation)");
     return Nonmove;
   }
+  // The entity's type number is read and dropped: whatever the entry is, its
+  // first twelve numbers after it are the matrix.
   igs.set_pd(dd.PDP, dd.PLC);
   igs.getd_pd();
 
-  if (nodes_.size() >= kLimit) {
-    nodes_.clear();
-    nctp_ = 0;
-  }
+  make_room();
   Trans m;
   m.r11 = igs.getd_pd();
   m.r12 = igs.getd_pd();
@@ -38,13 +55,7 @@ Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans
   try {
     nodes_.emplace(ddp, m);
   } catch (const std::bad_alloc&) {
-    nodes_.clear();
-    nctp_ = 0;
-    try {
-      nodes_.emplace(ddp, m);
-    } catch (const std::bad_alloc&) {
-      Diagnostics::errabort("out of memory in chainTrans");
-    }
+    Diagnostics::errabort("out of memory");
   }
   ++nctp_;
   return multrans(tr, m);

@@ -1,6 +1,7 @@
 #include "igs/byte_source.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +10,20 @@
 
 namespace tavrin {
 
-ByteSource::~ByteSource() { close(); }
+ByteSource::~ByteSource() {
+  close();
+}
 
 bool ByteSource::open(const std::string& path) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // A directory opens on this host but is no file to read.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   fd_ = fd;
   pos_ = 0;
   return true;

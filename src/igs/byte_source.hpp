@@ -19,7 +19,7 @@ class ByteSource {
   ByteSource& operator=(const ByteSource&) = delete;
   ~ByteSource();
 
-  // Opens a file; false when it cannot be opened.
+  // Opens a file; false when it cannot be opened or is a directory.
   bool open(const std::string& path);
   // Serves the bytes of a buffer instead of a file (tests, fuzzing).
   void open_memory(std::string data);

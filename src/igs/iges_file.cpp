@@ -1,5 +1,9 @@
 #include "igs/iges_file.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -10,29 +14,78 @@ namespace tavrin {
 namespace {
 
 // Columns first..last (1-based) of a record as a field of at most 8
-// characters, ending early at a NUL as a C string copy would.
+// characters. A C string copy of the field would end at a NUL; scan_int
+// stops there too, since a NUL is neither blank, sign nor digit.
 std::string_view field(const char* rec, int first, int last) {
-  const char* p = rec + first - 1;
-  const size_t n = static_cast<size_t>(last - first + 1);
-  const void* nul = std::memchr(p, '\0', n);
-  return {p, nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n};
+  return {rec + first - 1, static_cast<size_t>(last - first + 1)};
+}
+
+// scan_int of an 8-column field. The usual layout, blanks and then digits,
+// is read eight bytes at once; every other goes to scan_int.
+[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    uint64_t x = 0;
+    std::memcpy(&x, p, 8);
+    const uint64_t y = x ^ (kOnes * ' ');
+    // 0x80 in every byte that is a blank, 0 in the others.
+    const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
+    const uint64_t other = ~blank & (kOnes * 0x80);
+    // The blanks, read as zeros, must all come before the first other byte.
+    const uint64_t z = x + (blank >> 7) * 0x10;
+    if (other != 0 && (blank >> (std::countr_zero(other) & ~7)) == 0 &&
+        (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
+        ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
+      uint64_t d = z - kOnes * '0';
+      d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+      d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+      d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
+      value = static_cast<int32_t>(d);
+      return true;
+    }
+  }
+  return scan_int(std::string_view(p, 8), value);
+}
+
+// scan_int of a 2-column field: two digits, or a blank and a digit, at once.
+[[gnu::always_inline]] inline bool scan_field2(const char* p, int32_t& value) {
+  const bool d0 = p[0] >= '0' && p[0] <= '9';
+  if (p[1] >= '0' && p[1] <= '9' && (d0 || p[0] == ' ')) {
+    value = (d0 ? (p[0] - '0') * 10 : 0) + (p[1] - '0');
+    return true;
+  }
+  return scan_int(std::string_view(p, 2), value);
 }
 
 template <typename T>
-void take(const char* rec, int first, int last, T& out) {
+[[gnu::always_inline]] inline void take(const char* rec, int first, int last, T& out) {
   int32_t v = 0;
-  if (scan_int(field(rec, first, last), v)) out = static_cast<T>(v);
+  bool read = false;
+  if (last - first == 7) {
+    read = scan_field8(rec + first - 1, v);
+  } else if (last - first == 1) {
+    read = scan_field2(rec + first - 1, v);
+  } else {
+    read = scan_int(field(rec, first, last), v);
+  }
+  if (read) out = static_cast<T>(v);
 }
 
-bool is_number_char(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'E' || c == ' ';
-}
+// The characters a number is collected from, as they are stored (a D reads
+// as E); 0 for every other character, which ends the number.
+constexpr std::array<char, 256> kNumberChars = [] {
+  std::array<char, 256> t{};
+  for (char c : std::string_view("0123456789.+-E ")) t[static_cast<unsigned char>(c)] = c;
+  t['D'] = 'E';
+  return t;
+}();
 
 }  // namespace
 
 bool IgesFile::read_record(char* buf, int limit) {
-  std::memset(buf, 0, 83);
-  return src_.read_line(buf, limit) > 0;
+  const int n = src_.read_line(buf, limit);
+  std::memset(buf + n, 0, static_cast<size_t>(83 - n));
+  return n > 0;
 }
 
 void IgesFile::seek_or_abort(int64_t pos) {
@@ -86,7 +139,7 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
 
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
-  if (!have_second || !scan_int(field(ddbuf_, 1, 8), second_type) || second_type != dd.TYP) {
+  if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
   }
   if (!have_second) return dd;
@@ -123,7 +176,6 @@ double IgesFile::getdd_pd() {
   char cc[81];
   int n = 0;
   for (;;) {
-    if (n == 80) diag_.errabort("Parameter Format error");
     if (clmpos_ >= 64) {
       if (--linecount_ < 0) {
         linecount_ = -1;
@@ -132,10 +184,14 @@ double IgesFile::getdd_pd() {
       if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
       clmpos_ = 0;
     }
-    char c = buf_[clmpos_++];
-    if (c == 'D') c = 'E';
-    if (!is_number_char(c)) break;
-    cc[n++] = c;
+    // The rest of the record, or as much as the 80 characters allow.
+    const int stop = std::min(64, clmpos_ + 80 - n);
+    char c = 1;
+    while (clmpos_ < stop && (c = kNumberChars[static_cast<unsigned char>(buf_[clmpos_++])]) != 0) {
+      cc[n++] = c;
+    }
+    if (c == 0) break;
+    if (n == 80) diag_.errabort("Parameter Format error");
   }
   cc[n] = '\0';
   double v = 0.0;

@@ -23,10 +23,30 @@ inline int16_t to_int(double v) {
 
 // Reads an integer as "%d" does: leading white space, an optional sign, then
 // digits. Saturates to 32 bits. Returns false when no digit follows.
-bool scan_int(std::string_view text, int32_t& value);
+inline bool scan_int(std::string_view text, int32_t& value) {
+  auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (v <= int64_t{1} << 32) v = v * 10 + (text[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  value = static_cast<int32_t>(v);
+  return true;
+}
 
 // Reads a number as "%lf" does (leading white space, sign, digits, point,
-// exponent, and the C library's other forms). Returns false when none is read.
+// exponent, and the C library's other forms) from a NUL-terminated text, to
+// the same double. Returns false when none is read.
 bool scan_double(const char* text, double& value);
 
 }  // namespace tavrin

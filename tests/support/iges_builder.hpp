@@ -76,7 +76,7 @@ class IgesBuilder {
       for (size_t i = 0; i < recs.size(); ++i) {
         std::string r = recs[i];
         r.resize(72, ' ');
-        char seq[16];
+        char seq[24];
         std::snprintf(seq, sizeof seq, "%c%7zu", letter, i + 1);
         out += r + seq + terminator;
       }

@@ -1,0 +1,246 @@
+// Micro-benchmarks of the conversion's hot paths: reading a directory entry,
+// reading a number, formatting a number, composing and applying a matrix,
+// looking a matrix up in the cache, and flattening a spline segment.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_writer.hpp"
+#include "dxf/number_format.hpp"
+#include "dxf/output_sink.hpp"
+#include "geom/flatten.hpp"
+#include "geom/matrix_cache.hpp"
+#include "geom/trans.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/iges_file.hpp"
+#include "support/iges_builder.hpp"
+
+namespace tavrin {
+namespace {
+
+const Diagnostics& quiet() {
+  static const Diagnostics diag([](std::string_view) {});
+  return diag;
+}
+
+// Counts the bytes and drops them, so a benchmark can write for ever.
+class NullSink : public OutputSink {
+ public:
+  void write(std::string_view bytes) override { size_ += static_cast<int64_t>(bytes.size()); }
+  int64_t tell() const override { return size_; }
+  void patch(int64_t, std::string_view) override {}
+  void close() override {}
+  void salvage(std::string_view) noexcept override {}
+
+ private:
+  int64_t size_ = 0;
+};
+
+std::string number(double v, int k) {
+  char b[64];
+  switch (k % 4) {
+    case 0:
+      std::snprintf(b, sizeof b, "%.4f", v);
+      break;
+    case 1:
+      std::snprintf(b, sizeof b, "%.10g", v);
+      break;
+    case 2:
+      std::snprintf(b, sizeof b, "%.9E", v);
+      for (char* c = b; *c; ++c) {
+        if (*c == 'E') *c = 'D';
+      }
+      break;
+    default:
+      std::snprintf(b, sizeof b, "%d", k % 1000);
+      break;
+  }
+  return b;
+}
+
+// A drawing of `lines` lines, each with six coordinates in mixed forms.
+std::string line_drawing(int lines) {
+  test::IgesBuilder b;
+  for (int i = 0; i < lines; ++i) {
+    std::string p = "110";
+    for (int k = 0; k < 6; ++k) {
+      p.push_back(',');
+      p.append(number(i * 0.37 + k * 101.25, i + k));
+    }
+    b.add(110, p + ";", i % 300);
+  }
+  return b.str();
+}
+
+// A copious data entity of n points in the plane: 2n + 4 numbers.
+std::string copious_drawing(int n) {
+  test::IgesBuilder b;
+  std::string p = "106,1," + std::to_string(n) + ",0.0";
+  for (int i = 0; i < n; ++i) {
+    p.push_back(',');
+    p.append(number(i * 1.5 - 300.0, i));
+    p.push_back(',');
+    p.append(number(i * 0.25, i + 1));
+  }
+  b.add(106, p + ";");
+  return b.str();
+}
+
+void BM_get_dd(benchmark::State& state) {
+  constexpr int kLines = 4096;
+  IgesFile igs(quiet());
+  igs.open_memory(line_drawing(kLines));
+  int32_t pointer = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(igs.get_dd(pointer));
+    pointer += 2;
+    if (pointer > 2 * kLines) pointer = 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_get_dd);
+
+void BM_getd_pd(benchmark::State& state) {
+  constexpr int kPoints = 2000;
+  IgesFile igs(quiet());
+  igs.open_memory(copious_drawing(kPoints));
+  const DirectoryData dd = igs.get_dd(1);
+  for (auto _ : state) {
+    igs.set_pd(dd.PDP, dd.PLC);
+    for (int i = 0; i < 2 * kPoints + 4; ++i) benchmark::DoNotOptimize(igs.getd_pd());
+  }
+  state.SetItemsProcessed(state.iterations() * (2 * kPoints + 4));
+}
+BENCHMARK(BM_getd_pd);
+
+std::vector<double> sample_values() {
+  std::vector<double> v;
+  for (int i = 0; i < 1024; ++i) {
+    v.push_back(i * 12.345678901 - 5000.0);
+    v.push_back(1.0 / (i + 1));
+    v.push_back(i % 7 == 0 ? 0.0 : 123456.789 * i);
+  }
+  return v;
+}
+
+void BM_append_f(benchmark::State& state) {
+  const std::vector<double> values = sample_values();
+  std::string out;
+  out.reserve(64);
+  size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    append_f(out, values[i]);
+    benchmark::DoNotOptimize(out.data());
+    if (++i == values.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_append_f);
+
+void BM_group_real(benchmark::State& state) {
+  const std::vector<double> values = sample_values();
+  NullSink sink;
+  DxfWriter dxf(sink, true, true);
+  size_t i = 0;
+  for (auto _ : state) {
+    dxf.group_real(10, values[i]);
+    if (++i == values.size()) i = 0;
+  }
+  dxf.flush();
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(sink.tell());
+}
+BENCHMARK(BM_group_real);
+
+// One LINE record with its attributes and both points.
+void BM_outline(benchmark::State& state) {
+  NullSink sink;
+  DxfWriter dxf(sink, true, true);
+  DirectoryData dd;
+  dd.LFP = 1;
+  dd.COL = 3;
+  dd.LVL = 17;
+  double x = 0.0;
+  for (auto _ : state) {
+    dxf.outline(XYZ{x, 2.5, 0.0}, XYZ{x + 10.125, -7.75, 0.0}, dd);
+    x += 0.001;
+  }
+  dxf.flush();
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(sink.tell());
+}
+BENCHMARK(BM_outline);
+
+const Trans kTurn{0.8660254037844387, -0.5, 0.0, 10.0, 0.5, 0.8660254037844387, 0.0, -4.0,
+                  0.0, 0.0, 1.0, 2.0};
+
+void BM_multrans(benchmark::State& state) {
+  Trans t = kTurn;
+  for (auto _ : state) {
+    t = multrans(Viewpnt[3], kTurn);
+    benchmark::DoNotOptimize(t);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_multrans);
+
+void BM_xyztrans(benchmark::State& state) {
+  XYZ p{1.0, 2.0, 3.0};
+  for (auto _ : state) {
+    p = xyztrans(p, kTurn);
+    benchmark::DoNotOptimize(p);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_xyztrans);
+
+// A cache hit among `range(0)` cached matrices: the cost must not grow with it.
+void BM_get_trans_hit(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  test::IgesBuilder b;
+  for (int i = 0; i < count; ++i) {
+    b.add(124, "124,1.,0.,0.," + std::to_string(i) + ".,0.,1.,0.,0.,0.,0.,1.,0.;");
+  }
+  IgesFile igs(quiet());
+  igs.open_memory(b.str());
+  MatrixCache cache;
+  for (int i = 0; i < count; ++i) cache.get_trans(igs, quiet(), Nonmove, 2 * i + 1);
+  uint32_t k = 0;
+  for (auto _ : state) {
+    k = k * 1664525u + 1013904223u;
+    const int32_t pointer = 2 * static_cast<int32_t>(k % static_cast<uint32_t>(count)) + 1;
+    benchmark::DoNotOptimize(cache.get_trans(igs, quiet(), kTurn, pointer));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_get_trans_hit)
+    ->Arg(16)
+    ->Arg(1024)
+    ->Arg(static_cast<int64_t>(MatrixCache::kLimit));
+
+// A bent segment of a spline as the generator writes them, under the XY
+// view and the oblique view.
+void BM_subdivide_segment(benchmark::State& state) {
+  const ABCXYZ p0{10.0, 0.8, 0.02, -0.0015, 20.0, 0.6, -0.03, 0.001, 0.0, 0.0, 0.0, 0.0};
+  const Trans& tt = Viewpnt[state.range(0)];
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    subdivide_segment(p0, 18.0, tt, 0.1, [&](XYZ v) {
+      benchmark::DoNotOptimize(v);
+      ++vertices;
+    });
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["vertices"] =
+      benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_subdivide_segment)->Arg(0)->Arg(3);
+
+}  // namespace
+}  // namespace tavrin
+
+BENCHMARK_MAIN();

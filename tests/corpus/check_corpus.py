@@ -1,0 +1,718 @@
+#!/usr/bin/python3
+"""Converts public IGES drawings with the built program and checks every DXF.
+
+For each drawing named on the command line (default: every .igs file of the
+corpus folder) and each option set, the drawing is copied into a fresh
+temporary folder (the DXF lands beside its input) and converted. Each run is
+checked for:
+
+- its exit status, standard output and standard error;
+- CR LF at the end of every line of the DXF;
+- a strict load with ezdxf.readfile(path, encoding="cp932") and an audit
+  with no error (a run that ends fatally leaves a DXF without its end, which
+  the strict loader must refuse);
+- the extents: $EXTMAX/$EXTMIN in the header equal the maximum/minimum of
+  every 10/20/30 and 11/21/31 group of the ENTITIES section (the placeholders
+  when no point was written);
+- the layer table: the distinct non-negative IGES levels in directory order,
+  then TAVRIN;
+- the records: how many of each kind, and the texts in order, as the model
+  of iges_model.py derives them from the IGES data;
+- for many drawings, one or two facts of their own (CHECKS below).
+
+Ends with the line 'N passed, N failed'; the exit status is 1 when any case
+failed.
+"""
+
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from collections import Counter
+
+import iges_model as im
+
+OPTION_SETS = ["", "-V1", "-V3", "-P", "+D", "+A -S -U", "-J1", "-C0.01"]
+
+# The 4 MB drawing is converted under the default options only.
+DEFAULT_ONLY = {"impeller"}
+
+NORMAL_END = b"Normal End******\n"
+
+
+def fatal(text):
+    return b"**//** error **//** " + text.encode() + b"\n"
+
+
+# The malformed drawings: the stderr each run must give (under every option
+# set, since no option changes how the file is read) and why.
+MALFORMED = {
+    # The Start record is 78 columns long, so the record length is measured
+    # as 80 (the byte after the first line read is not a line end) and the
+    # first 80-byte record has a blank in column 73, neither S, G nor D. The
+    # first directory read is the layer walk's, after the HEADER and the
+    # line-type table were written.
+    "short78": (1, fatal("Wrong IGES-Format")),
+    # The file ends after seven directory records: the entry at D7 has no
+    # second record (the layer walk reports the mismatch and goes on, the
+    # entry after it cannot be read and ends the walk); then the driver's
+    # first entry looks for the Parameter Data section, and there is none.
+    "truncde": (1, b"**//** error **//** Entity Type Number do not match\n" +
+                fatal("Not Exist Parmeter Section in Input-file")),
+    # The Terminate record's counts are wrong and it has no line end, but the
+    # Terminate section is never read; the network subfigure instance (414)
+    # is not a converted type and is passed over without a message.
+    "bad414": (0, NORMAL_END),
+}
+
+PLACEHOLDER_MAX = (0.0, 0.0, 0.0)
+PLACEHOLDER_MIN = (420.0, 297.0, 0.0)
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def near(a, b, tol=1.5e-6):
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+
+# Reading the DXF text ------------------------------------------------------
+
+
+class Record:
+    def __init__(self, kind):
+        self.kind = kind
+        self.groups = []
+
+    def values(self, code):
+        return [v for c, v in self.groups if c == code]
+
+    def first(self, code):
+        v = self.values(code)
+        return v[0] if v else None
+
+    def num(self, code):
+        return float(self.first(code))
+
+    def point(self, base=10):
+        return (self.num(base), self.num(base + 10), self.num(base + 20))
+
+
+class Dxf:
+    """The groups of a DXF file as written: code and raw value bytes."""
+
+    def __init__(self, data):
+        lines = data.split(b"\r\n")
+        self.complete = lines[-1] == b""
+        self.pairs = [(int(lines[i]), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+        self.sections = {}
+        name = None
+        for i, (code, value) in enumerate(self.pairs):
+            if code == 0 and value == b"SECTION" and i + 1 < len(self.pairs):
+                name = self.pairs[i + 1][1].decode("latin-1")
+                self.sections[name] = []
+            elif code == 0 and value == b"ENDSEC":
+                name = None
+            elif name is not None:
+                self.sections[name].append((code, value))
+        self.entities = self._records("ENTITIES", skip=1)
+
+    def _records(self, section, skip=0):
+        out = []
+        for code, value in self.sections.get(section, [])[skip:]:
+            if code == 0:
+                out.append(Record(value.decode("latin-1")))
+            elif out:
+                out[-1].groups.append((code, value))
+        return out
+
+    def header_extents(self):
+        pairs = self.sections.get("HEADER", [])
+        out = {}
+        for i, (code, value) in enumerate(pairs):
+            if code == 9:
+                out[value.decode()] = [v for _, v in pairs[i + 1:i + 4]]
+        return out
+
+    def layers(self):
+        return [r.first(2).decode("latin-1") for r in self._records("TABLES") if r.kind == "LAYER"]
+
+    def layer_count(self):
+        records = self._records("TABLES")
+        for k, r in enumerate(records):
+            if r.kind == "TABLE" and r.first(2) == b"LAYER":
+                return int(r.first(70))
+        return None
+
+    def kinds(self):
+        return Counter(r.kind for r in self.entities)
+
+    def of(self, *kinds):
+        return [r for r in self.entities if r.kind in kinds]
+
+    def polylines(self):
+        """Each POLYLINE with the points of its VERTEX records."""
+        out = []
+        for r in self.entities:
+            if r.kind == "POLYLINE":
+                out.append((r, []))
+            elif r.kind == "VERTEX":
+                out[-1][1].append(r.point())
+        return out
+
+
+# The checks of every run ---------------------------------------------------
+
+
+def check_line_ends(data):
+    expect(data.endswith(b"\r\n"), "the DXF does not end with CR LF")
+    expect(data.count(b"\n") == data.count(b"\r\n"), "a line of the DXF ends without CR")
+    expect(data.count(b"\r") == data.count(b"\r\n"), "a CR of the DXF is not followed by LF")
+
+
+def check_ezdxf(path, status):
+    import ezdxf
+
+    if status != 0:
+        # The run ended fatally and left the DXF without its end; the strict
+        # loader must refuse it (ezdxf 0.18: DXFStructureError "missing ENDSEC
+        # tag.").
+        try:
+            ezdxf.readfile(path, encoding="cp932")
+        except ezdxf.DXFStructureError:
+            return None
+        raise Failure("ezdxf loaded a DXF that has no end")
+    doc = ezdxf.readfile(path, encoding="cp932")
+    auditor = doc.audit()
+    expect(not auditor.errors, "ezdxf audit errors: %s" % [e.message for e in auditor.errors[:5]])
+    return doc
+
+
+def check_ezdxf_sees_every_record(doc, dxf):
+    seen = Counter(e.dxftype() for e in doc.modelspace())
+    written = +Counter({k: v for k, v in dxf.kinds().items() if k not in ("VERTEX", "SEQEND")})
+    expect(seen == written, "ezdxf reads %s, the file holds %s" % (dict(seen), dict(written)))
+
+
+def check_extents(dxf, status):
+    header = dxf.header_extents()
+    expect(set(header) == {"$EXTMAX", "$EXTMIN"}, "header variables %s" % sorted(header))
+    for texts in header.values():
+        expect(all(len(t) == 15 for t in texts), "extents not 15 characters wide: %s" % texts)
+    top = [float(t) for t in header["$EXTMAX"]]
+    bottom = [float(t) for t in header["$EXTMIN"]]
+    axes = ([], [], [])
+    for r in dxf.entities:
+        for code, value in r.groups:
+            if code in (10, 11, 20, 21, 30, 31):
+                axes[code // 10 - 1].append(float(value))
+    if status != 0 or not axes[0]:
+        # Not patched: the run did not end, or no point was written.
+        expect(top == list(PLACEHOLDER_MAX) and bottom == list(PLACEHOLDER_MIN),
+               "the header does not hold the placeholders: %s %s" % (top, bottom))
+        return
+    expect(len(axes[0]) == len(axes[1]) == len(axes[2]), "a point lacks a coordinate")
+    for k in range(3):
+        expect(round(top[k], 6) == round(max(axes[k]), 6),
+               "$EXTMAX axis %d is %r, the points reach %r" % (k, top[k], max(axes[k])))
+        expect(round(bottom[k], 6) == round(min(axes[k]), 6),
+               "$EXTMIN axis %d is %r, the points reach %r" % (k, bottom[k], min(axes[k])))
+
+
+def check_layers(dxf, iges):
+    expected = iges.levels()
+    expect(dxf.layers() == expected, "layers %s, expected %s" % (dxf.layers()[:8], expected[:8]))
+    expect(dxf.layer_count() == len(expected), "layer count %s" % dxf.layer_count())
+
+
+def check_model(dxf, model):
+    written = dxf.kinds()
+    expected = Counter(model.count)
+    if model.open_vertices:
+        # Spline curves: the number of vertices is the flattening's.
+        for kind in ("VERTEX",) + (() if model.opt.foutply else ("LINE",)):
+            written.pop(kind, None)
+            expected.pop(kind, None)
+    expect(+written == +expected, "records %s, expected %s" % (dict(+written), dict(+expected)))
+    texts = [r.first(1) for r in dxf.of("TEXT")]
+    expect(texts == model.texts, "the TEXT strings differ from the notes' strings")
+
+
+# The facts of single drawings ----------------------------------------------
+
+
+def check_cals1(run):
+    # 87 lines (110) and 30 arcs (100, all under the identity 124 at D1) are
+    # independent; 4 copious data and 54 notes are independent or the notes
+    # and witness lines of the 18 dimensions and labels, which also reach the
+    # 28 leaders. The notes hold 60 strings, none empty; every string gives a
+    # TEXT and its frame of 4 LINEs. The leaders are 20 wedges (form 1, 2
+    # LINEs) and 8 triangles (form 2, 3 LINEs), with 38 segments in all.
+    # So: TEXT 60, LINE 87 + 4*60 + 20*2 + 8*3 + 38 = 429, ARC and CIRCLE 30,
+    # POLYLINE 4 + 20 = 24.
+    k = run.dxf.kinds()
+    got = (k["TEXT"], k["LINE"], k["ARC"] + k["CIRCLE"], k["POLYLINE"])
+    expect(got == (60, 429, 30, 24), "TEXT, LINE, ARC+CIRCLE, POLYLINE: %s" % (got,))
+    # The diameter dimension's note holds the CP437 bytes 0xAE and 0xAF; with
+    # -J0 they pass byte for byte (a cp932 reader sees half-width kana).
+    texts = [r.first(1) for r in run.dxf.of("TEXT")]
+    expect(b"\xae" in texts and b"\xaf5/16" in texts, "the 0xAE/0xAF note bytes changed")
+
+
+def angular_leaders(run):
+    """For every independent angular dimension: its vertex (X, Y, 0) and the
+    radii of its two leaders' arcs. The first leader's arc starts at its tip
+    (every leader here is a triangle, form 2), the second's at its first tail
+    point, and an arc's radius is its start point's distance from the centre."""
+    out = []
+    for ptr, e in run.iges.entries.items():
+        if e.TYP == 202 and e.ST2 in (0, 2) and e.ST1 == 0:
+            p = run.iges.params(ptr)
+            m = run.model.matrix(im.IDENTITY, e.TFM)
+            vertex = im.xyztrans((p.num(4), p.num(5), 0.0), m)
+            radii = []
+            for leader, first in ((p.int(7), 5), (p.int(8), 7)):
+                expect(run.iges.entries[leader].FRM == 2, "a leader of another form")
+                q = run.iges.params(leader)
+                radii.append(math.dist(im.xyztrans((q.num(first), q.num(first + 1), 0.0), m), vertex))
+            out.append((vertex, radii))
+    return out
+
+
+def angular_arcs(run, with_arcs):
+    # The two leaders of an angular dimension start with an arc about the
+    # dimension's vertex; with -U they get no vertex and are drawn straight.
+    arcs = run.dxf.of("ARC")
+    leaders = angular_leaders(run)
+    expect(leaders, "no angular dimension")
+    for v, radii in leaders:
+        about = [a for a in arcs if near(a.point(), v) and min(abs(a.num(40) - r) for r in radii) < 2e-6]
+        expect(len(about) == (2 if with_arcs else 0),
+               "%d ARCs of radius %s about the angular vertex %s" % (len(about), radii, v))
+
+
+def check_angular_arcs(run):
+    angular_arcs(run, True)
+
+
+def check_angular_straight_with_U(run):
+    angular_arcs(run, False)
+
+
+def check_cals2_bytes(run):
+    # 15 CP437 bytes (0xAE, 0xAF, 0xF1) stand inside the notes' Hollerith
+    # strings; with -J0 every one reaches a TEXT unchanged.
+    high = Counter(b for t in (r.first(1) for r in run.dxf.of("TEXT")) for b in t if b >= 0x80)
+    expect(high == Counter({0xAE: 4, 0xAF: 4, 0xF1: 7}), "high bytes in the texts: %s" % high)
+
+
+def check_points(run):
+    # Every independent point (116, no symbol, no matrix) is one POINT at its
+    # own coordinates, in directory order.
+    expected = [(p.num(1), p.num(2), p.num(3))
+                for p in (run.iges.params(ptr) for ptr, e in run.iges.entries.items()
+                          if e.TYP == 116 and e.ST2 == 0)]
+    got = [r.point() for r in run.dxf.of("POINT")]
+    expect(len(got) == len(expected) and all(near(a, b) for a, b in zip(got, expected)),
+           "POINTs %s, expected %s" % (got, expected))
+
+
+def check_lines(run, expected):
+    got = [(r.point(10), r.point(11)) for r in run.dxf.of("LINE")]
+    expect(len(got) == len(expected), "%d LINEs, expected %d" % (len(got), len(expected)))
+    for (a, b), (c, d) in zip(got, expected):
+        expect(near(a, c) and near(b, d), "LINE %s-%s, expected %s-%s" % (a, b, c, d))
+
+
+def check_sub124(run):
+    # The instance (408) has the matrix D1: x' = -y + 4, y' = -x + 9; it
+    # places the four lines of the definition ARROW at (0, 0, 0), scale 1.
+    check_lines(run, [((4.5, 9, 0), (3.5, 9, 0)), ((4.5, 9, 0), (4, 8.7, 0)),
+                      ((4.5, 9, 0), (4, 9.3, 0)), ((4, 8.7, 0), (4, 9.3, 0))])
+    for r in run.dxf.of("LINE"):
+        expect(r.first(6) == b"SOLID" and r.first(62) == b"2", "a line lost its own attributes")
+
+
+def check_sub408(run):
+    # Four instances of the triangle (0,0)-(2,1.5)-(2,0): rotated by 45
+    # degrees at (3, 2); unrotated at (3, 7); turned by 180 degrees and scaled
+    # by 2 at (12, 7); turned by 90 degrees and scaled by 0.5 at (10, 2). The
+    # instance point is added unrotated and unscaled.
+    c = math.sqrt(0.5)
+    placements = [
+        lambda x, y: (c * x - c * y + 3, c * x + c * y + 2),
+        lambda x, y: (x + 3, y + 7),
+        lambda x, y: (-2 * x + 12, -2 * y + 7),
+        lambda x, y: (-0.5 * y + 10, 0.5 * x + 2),
+    ]
+    triangle = [((0, 0), (2, 1.5)), ((2, 1.5), (2, 0)), ((2, 0), (0, 0))]
+    lines = [r for r in run.dxf.of("LINE") if r.first(8) == b"0"]
+    expected = [(f(*a) + (0,), f(*b) + (0,)) for f in placements for a, b in triangle]
+    got = [(r.point(10), r.point(11)) for r in lines[:12]]
+    for (a, b), (p, q) in zip(got, expected):
+        expect(near(a, p, 2e-6) and near(b, q, 2e-6), "instance LINE %s-%s, expected %s-%s" % (a, b, p, q))
+    # Each line keeps its own font and colour, not the instance's.
+    attrs = [(r.first(6), r.first(62)) for r in lines[:12]]
+    expect(attrs == [(b"SOLID", b"2"), (b"DOTTED", b"3"), (b"DASHED", b"4")] * 4, "attributes %s" % attrs)
+
+
+def check_comp102(run):
+    # The composite curve converts its constituents one by one, in order:
+    # the point, the line, the arc and the spline; nothing joins them. The
+    # arc's matrix shifts it by 3.5 in x, so it fails the plane test and
+    # becomes a polyline: radius 0.5 from 90 to 180 degrees gives
+    # n = int(sqrt(0.5) * pi/2 / sqrt(0.8)) = 1, raised to 2 chords, mapped by
+    # x' = -x + 3.5, y' = y + 15.
+    kinds = [r.kind for r in run.dxf.entities if r.kind not in ("VERTEX", "SEQEND")]
+    expect(kinds == ["POINT", "LINE", "POLYLINE", "POLYLINE"], "records %s" % kinds)
+    h = 0.5 * math.sqrt(0.5)
+    arc = run.dxf.polylines()[0][1]
+    expected = [(3.5, 15.5, 0), (3.5 + h, 15 + h, 0), (4.0, 15.0, 0)]
+    expect(len(arc) == 3 and all(near(a, b) for a, b in zip(arc, expected)), "arc vertices %s" % arc)
+
+
+def check_dim216(run):
+    # Two points and the note A, then the linear dimension: its note, leader
+    # 1, leader 2, witness lines 1 and 2. Each leader is a triangle (form 2:
+    # 3 LINEs) and one segment.
+    kinds = [r.kind for r in run.dxf.entities if r.kind not in ("VERTEX", "SEQEND")]
+    expected = (["POINT", "POINT"] + ["TEXT"] + ["LINE"] * 4 + ["TEXT"] + ["LINE"] * 4 +
+                ["LINE"] * 4 * 2 + ["POLYLINE"] * 2)
+    expect(kinds == expected, "records %s" % kinds)
+    # Leader 1: tip (18.5, 13.5), tail (18.5, 13.1406), A 0.15, B 0.05: the
+    # axis is (0, -1), the normal (1, 0).
+    leader = [(r.point(10), r.point(11)) for r in run.dxf.of("LINE")[8:12]]
+    tip, wing1, wing2 = (18.5, 13.5, 0), (18.525, 13.35, 0), (18.475, 13.35, 0)
+    expected = [(wing1, wing2), (tip, wing1), (tip, wing2), (tip, (18.5, 13.1406, 0))]
+    expect(all(near(a, c) and near(b, d) for (a, b), (c, d) in zip(leader, expected)),
+           "leader 1 LINEs %s" % leader)
+
+
+def check_cd106f63(run):
+    # A closed planar curve (form 63) is written as an open polyline through
+    # its five points as given: no closing vertex, no group 70.
+    (poly, vertices), = run.dxf.polylines()
+    expect(poly.first(70) is None, "the polyline carries a group 70")
+    expected = [(15, 10, 0), (16, 10, 0), (16, 9.25, 0), (15, 9.25, 0), (15, 10, 0)]
+    expect(len(vertices) == 5 and all(near(a, b) for a, b in zip(vertices, expected)),
+           "vertices %s" % vertices)
+
+
+def cd106f12_points(run):
+    p = run.iges.params(1)
+    return [(p.num(3 + 3 * k), p.num(4 + 3 * k), p.num(5 + 3 * k)) for k in range(p.int(2))]
+
+
+def check_cd106f12(run):
+    # A 3-D path (IP 2): every vertex keeps its z.
+    (_, vertices), = run.dxf.polylines()
+    expected = cd106f12_points(run)
+    expect(len(vertices) == 4 and all(near(a, b) for a, b in zip(vertices, expected)),
+           "vertices %s, expected %s" % (vertices, expected))
+
+
+def check_cd106f12_xz(run):
+    # The XZ view maps (x, y, z) to (x, z, -y).
+    (_, vertices), = run.dxf.polylines()
+    expected = [(x, z, -y) for x, y, z in cd106f12_points(run)]
+    expect(all(near(a, b) for a, b in zip(vertices, expected)), "vertices %s" % vertices)
+
+
+def check_startrek(run):
+    # Every arc lies in the XY plane without a matrix: an ARC with the radius
+    # from the start point and the angles of start and end in [0, 360), or a
+    # CIRCLE when they coincide; in directory order.
+    arcs = run.dxf.of("ARC", "CIRCLE")
+    entries = [ptr for ptr, e in run.iges.entries.items() if e.TYP == 100]
+    expect(len(arcs) == len(entries), "%d arcs for %d entities" % (len(arcs), len(entries)))
+    for r, ptr in zip(arcs, entries):
+        p = run.iges.params(ptr)
+        cx, cy = p.num(2), p.num(3)
+        s = [math.degrees(math.atan2(p.num(k + 1) - cy, p.num(k) - cx)) % 360 for k in (4, 6)]
+        expect(near(r.point(), (cx, cy, p.num(1))), "arc %d centre %s" % (ptr, r.point()))
+        expect(near((r.num(40),), (math.hypot(p.num(4) - cx, p.num(5) - cy),)), "arc %d radius" % ptr)
+        if r.kind == "ARC":
+            expect(near((r.num(50), r.num(51)), s, 2e-6), "arc %d angles %s, expected %s" %
+                   (ptr, (r.num(50), r.num(51)), s))
+
+
+def check_surf2d(run):
+    # Each copious data entity (IP 1) is one polyline through its N points.
+    polylines = run.dxf.polylines()
+    entries = [run.iges.params(ptr) for ptr, e in run.iges.entries.items() if e.TYP == 106]
+    expect(len(polylines) == len(entries) == 88, "%d polylines" % len(polylines))
+    for (_, vertices), p in zip(polylines, entries):
+        n, zt = p.int(2), p.num(3)
+        points = [(p.num(4 + 2 * k), p.num(5 + 2 * k), zt) for k in range(n)]
+        expect(len(vertices) == n and near(vertices[0], points[0]) and near(vertices[-1], points[-1]),
+               "a polyline of %d vertices for %d points" % (len(vertices), n))
+
+
+def check_bad414(run):
+    # The arc at D11: centre (0, 0.5), start and end (0.06, 0.5): a full
+    # circle of radius 0.06, line font 1, level 0.
+    (circle,) = run.dxf.of("CIRCLE")
+    expect(near(circle.point(), (0, 0.5, 0)) and near((circle.num(40),), (0.06,)), "the circle")
+    expect(circle.first(6) == b"SOLID" and circle.first(8) == b"0", "the circle's attributes")
+
+
+def check_curves(run):
+    # Each line is placed by its own matrix (shifts of 4 and 2 in x, then
+    # none); the circle D13 about (-1.25, 0) with radius 1 stays a CIRCLE. The
+    # arc D17 is shifted by 1.25 in x, which fails the plane test: a polyline
+    # from -120 to 90 degrees of radius 1, n = int(3.665 / sqrt(0.8)) = 4
+    # chords, starting at (-0.5 + 1.25, -0.866025).
+    lines = [(r.point(10), r.point(11)) for r in run.dxf.of("LINE")[:3]]
+    expected = [((4, -1, 0), (5, 1, 0)), ((2, -1, 0), (3, 1, 0)), ((0, -1, 0), (1, 1, 0))]
+    expect(all(near(a, c) and near(b, d) for (a, b), (c, d) in zip(lines, expected)), "lines %s" % lines)
+    (circle,) = run.dxf.of("CIRCLE")
+    expect(near(circle.point(), (-1.25, 0, 0)) and near((circle.num(40),), (1,)), "the circle")
+    vertices = run.dxf.polylines()[0][1]
+    expect(len(vertices) == 5 and near(vertices[0], (0.75, -math.sqrt(0.75), 0)) and
+           near(vertices[-1], (1.25, 1, 0)), "the shifted arc %s" % vertices)
+
+
+def check_tubes(run):
+    # The second composite curve is a line, an arc turned into the YZ plane
+    # by its matrix (a polyline) and a line; the matrix puts the arc's ends
+    # exactly on the two lines' ends, so the three records join.
+    records = [r for r in run.dxf.entities if r.kind in ("LINE", "POLYLINE")]
+    k = [r.kind for r in records].index("POLYLINE")
+    before, after = records[k - 1], records[k + 1]
+    vertices = run.dxf.polylines()[0][1]
+    expect(near(before.point(11), vertices[0]) and near(vertices[-1], after.point(10)),
+           "the composite does not join: %s %s %s %s" %
+           (before.point(11), vertices[0], vertices[-1], after.point(10)))
+
+
+def check_chassis(run):
+    # Every arc has a rigid 3-D matrix and becomes a polyline whose n + 1
+    # vertices lie on the mapped circle, from the mapped start to the mapped
+    # end.
+    polylines = run.dxf.polylines()
+    arcs = [(ptr, e) for ptr, e in run.iges.entries.items() if e.TYP == 100]
+    expect(len(polylines) == len(arcs), "%d polylines for %d arcs" % (len(polylines), len(arcs)))
+    for (_, vertices), (ptr, e) in zip(polylines, arcs):
+        p = run.iges.params(ptr)
+        m = run.model.matrix(im.IDENTITY, e.TFM)
+        zt = p.num(1)
+        centre, start, end = ((p.num(k), p.num(k + 1), zt) for k in (2, 4, 6))
+        r = math.hypot(start[0] - centre[0], start[1] - centre[1])
+        c = im.xyztrans(centre, m)
+        for v in vertices:
+            expect(abs(math.dist(v, c) - r) < 1e-5 * max(1, r), "arc %d: a vertex off its circle" % ptr)
+        expect(near(vertices[0], im.xyztrans(start, m), 1e-5) and near(vertices[-1], im.xyztrans(end, m), 1e-5),
+               "arc %d: the polyline does not run from start to end" % ptr)
+
+
+def check_spline_ends(run):
+    # A spline's polyline starts at its first segment's (AX, AY, AZ) and ends
+    # at the end of its last segment, both under the entity's matrix and the
+    # view.
+    polylines = [v for _, v in run.dxf.polylines()]
+    view = im.VIEWS[run.model.opt.view]
+    found = 0
+    for ptr, e in run.iges.entries.items():
+        if e.TYP != 112 or e.ST2 != 0 or e.ST1 != 0:
+            continue
+        p = run.iges.params(ptr)
+        n = p.int(4)
+        tr = im.multrans(view, run.model.matrix(im.IDENTITY, e.TFM))
+        base = 6 + n
+        first = im.xyztrans((p.num(base), p.num(base + 4), p.num(base + 8)), tr)
+        last_seg = base + 12 * (n - 1)
+        length = p.num(5 + n) - p.num(4 + n)
+        c = [p.num(last_seg + k) for k in range(12)]
+        end = im.xyztrans(tuple(((c[4 * a + 3] * length + c[4 * a + 2]) * length + c[4 * a + 1]) * length + c[4 * a]
+                                for a in range(3)), tr)
+        match = [v for v in polylines if v and near(v[0], first, 1e-5) and near(v[-1], end, 1e-5)]
+        expect(match, "no polyline from %s to %s for the spline at D%d" % (first, end, ptr))
+        found += 1
+    expect(found > 0, "no independent spline")
+
+
+def check_a2001(run):
+    # 201 notes of one string each, upright (slant pi/2) at angle 0: the TEXT
+    # stands at the start point with the box height, the width factor
+    # 2 * WT / (NC * HT), rotation and oblique angle 0, then the frame's
+    # baseline from the start point to the end of the box width.
+    texts = run.dxf.of("TEXT")
+    lines = run.dxf.of("LINE")
+    notes = [run.iges.params(ptr) for ptr in run.iges.entries]
+    expect(len(texts) == len(notes) == 201 and len(lines) == 4 * 201, "%d TEXT" % len(texts))
+    for k, (r, p) in enumerate(zip(texts, notes)):
+        nc, wt, ht = p.int(2), p.num(3), p.num(4)
+        s = (p.num(10), p.num(11), p.num(12))
+        expect(near(r.point(), s) and near((r.num(40), r.num(41)), (ht, 2 * wt / (nc * ht))), "note %d" % k)
+        expect(near((r.num(50), r.num(51)), (0, 0)), "note %d angles" % k)
+        base = lines[4 * k]
+        expect(base.first(8) == b"TAVRIN" and base.first(6) == b"SOLID" and
+               near(base.point(10), s) and near(base.point(11), (s[0] + wt, s[1], s[2])), "frame %d" % k)
+
+
+def check_a2001_jis(run):
+    # With -J1 each text of four-digit JIS codes becomes Shift-JIS: read as
+    # cp932 by ezdxf it gives exactly the characters that an ISO-2022-JP
+    # decoder finds in the same codes. The note "0" is no JIS code and stays.
+    texts = [t.dxf.text for t in run.doc.modelspace().query("TEXT")]
+    notes = [run.iges.params(ptr).text(13) for ptr in run.iges.entries]
+    expected = [(b"\x1b$B" + bytes.fromhex(t.decode()) + b"\x1b(B").decode("iso2022_jp")
+                if len(t) % 4 == 0 else t.decode() for t in notes]
+    expect(texts == expected, "texts %s, expected %s" % (texts[:3], expected[:3]))
+    expect(sum(len(t) for t in texts if t != "0") == 4 * 12 + 188, "not one character per JIS code")
+
+
+def check_empty(run):
+    # Nothing converted: the header keeps its placeholders (checked with the
+    # extents) and the ENTITIES section is empty.
+    expect(not run.dxf.entities, "records written: %s" % dict(run.dxf.kinds()))
+
+
+def check_apdwg1(run):
+    # Only the 18 independent lines: the notes, leaders and witness lines
+    # belong to the 8 linear dimensions, which are themselves physically
+    # dependent (members of the drawing's views, which are not converted).
+    expect(dict(run.dxf.kinds()) == {"LINE": 18}, "records %s" % dict(run.dxf.kinds()))
+
+
+CHECKS = {
+    "cals1": [("", check_cals1)],
+    "cals2": [("", check_angular_arcs), ("+A -S -U", check_angular_straight_with_U),
+              ("", check_cals2_bytes)],
+    "apfiga2": [("", check_points), ("", check_angular_arcs),
+                ("+A -S -U", check_angular_straight_with_U)],
+    "apdwg1": [("", check_apdwg1)],
+    "sub124": [("", check_sub124)],
+    "sub408": [("", check_sub408)],
+    "comp102": [("", check_comp102)],
+    "dim216": [("", check_dim216)],
+    "cd106f63": [("", check_cd106f63)],
+    "cd106f12": [("", check_cd106f12), ("-V1", check_cd106f12_xz)],
+    "startrek": [("", check_startrek)],
+    "surf2d": [("", check_surf2d)],
+    "bad414": [("", check_bad414)],
+    "curves": [("", check_curves)],
+    "tubes": [("", check_tubes)],
+    "chassis": [("", check_chassis)],
+    "spl112": [("", check_spline_ends), ("-V3", check_spline_ends), ("-C0.01", check_spline_ends)],
+    "splines": [("", check_spline_ends)],
+    "a2001": [("", check_a2001), ("-J1", check_a2001_jis)],
+    # Everything convertible in these is a physically dependent part of an
+    # entity that is not converted (trimmed or bounded surfaces, curves on
+    # surfaces, subfigures of surfaces), or there is nothing convertible.
+    "impeller": [("", check_empty)],
+    "bearing": [("", check_empty)],
+    "gbextsurf": [("", check_empty)],
+    "hollowvase": [("", check_empty)],
+    "surf114": [("", check_empty)],
+    "buildings": [("", check_empty)],
+}
+
+
+# Running -------------------------------------------------------------------
+
+
+class Run:
+    pass
+
+
+def convert(exe, source, name, options, workdir):
+    folder = os.path.join(workdir, "run")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.mkdir(folder)
+    shutil.copyfile(source, os.path.join(folder, name + ".igs"))
+    args = [exe] + options.split() + [name + ".igs"]
+    p = subprocess.run(args, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+    return p, os.path.join(folder, name + ".DXF")
+
+
+def run_case(exe, source, name, options, workdir):
+    p, dxf_path = convert(exe, source, name, options, workdir)
+    status, stderr = MALFORMED.get(name, (0, NORMAL_END))
+    expect(p.returncode == status and p.stderr == stderr,
+           "status %d, stderr %r (expected %d, %r)" % (p.returncode, p.stderr[-400:], status, stderr))
+    expect(p.stdout == b"Input File : %s.igs\nOutput File: %s.DXF\n" % (name.encode(), name.encode()),
+           "stdout %r" % p.stdout)
+    with open(dxf_path, "rb") as f:
+        data = f.read()
+    check_line_ends(data)
+    run = Run()
+    run.dxf = Dxf(data)
+    run.doc = check_ezdxf(dxf_path, status)
+    check_extents(run.dxf, status)
+    run.iges = im.Iges(source)
+    run.model = im.Model(run.iges, im.Options(options)).run()
+    if name == "short78":
+        # Written before the first directory read: the HEADER and the
+        # line-type table, nothing of the layer table.
+        expect(data.endswith(b"  0\r\nENDTAB\r\n") and data.count(b"ENDTAB") == 1 and
+               b"LAYER" not in data, "short78: the DXF kept")
+        return run, []
+    check_layers(run.dxf, run.iges)
+    if name == "truncde":
+        # The run stopped at the driver's first entry, before any record.
+        expect(data.endswith(b"  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"), "truncde: the DXF kept")
+        return run, []
+    check_ezdxf_sees_every_record(run.doc, run.dxf)
+    check_model(run.dxf, run.model)
+    return run, [f for opts, f in CHECKS.get(name, []) if opts == options]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--tavrin", required=True)
+    ap.add_argument("--corpus", required=True)
+    ap.add_argument("names", nargs="*")
+    args = ap.parse_args()
+    try:
+        import ezdxf  # noqa: F401
+    except ImportError:
+        print("ezdxf is missing: install it with 'sudo apt-get install python3-ezdxf'")
+        print("0 passed, 1 failed")
+        return 1
+    names = args.names or sorted(f[:-4] for f in os.listdir(args.corpus) if f.endswith(".igs"))
+    passed = failed = 0
+    with tempfile.TemporaryDirectory(prefix="tavrin-corpus-") as workdir:
+        for name in names:
+            source = os.path.join(args.corpus, name + ".igs")
+            for options in ([""] if name in DEFAULT_ONLY else OPTION_SETS):
+                label = "%s [%s]" % (name, options or "defaults")
+                try:
+                    run, extra = run_case(os.path.abspath(args.tavrin), source, name, options, workdir)
+                    print("ok   %s" % label)
+                    passed += 1
+                except Failure as e:
+                    print("FAIL %s: %s" % (label, e))
+                    failed += 1
+                    continue
+                except Exception as e:
+                    print("FAIL %s: %s: %s" % (label, type(e).__name__, e))
+                    failed += 1
+                    continue
+                for check in extra:
+                    what = "%s: %s" % (label, check.__name__)
+                    try:
+                        check(run)
+                        print("ok   %s" % what)
+                        passed += 1
+                    except Failure as e:
+                        print("FAIL %s: %s" % (what, e))
+                        failed += 1
+                    except Exception as e:
+                        print("FAIL %s: %s: %s" % (what, type(e).__name__, e))
+                        failed += 1
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,303 @@
+#include "dxf/dxf_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "dxf/output_sink.hpp"
+#include "support/dxf_text.hpp"
+
+namespace tavrin {
+namespace {
+
+using test::crlf;
+
+DirectoryData attributes(int32_t lfp, int32_t col, int32_t lvl) {
+  DirectoryData dd;
+  dd.TYP = 110;
+  dd.LFP = lfp;
+  dd.COL = col;
+  dd.LVL = lvl;
+  return dd;
+}
+
+// The entity examples carry IGES line font 1, colour 2, level 5.
+const DirectoryData kExample = attributes(1, 2, 5);
+
+struct Writer {
+  explicit Writer(bool foutply = true, bool foutext = true) : dxf(sink, foutply, foutext) {}
+  std::string text() {
+    dxf.flush();
+    return sink.data();
+  }
+  StringSink sink;
+  DxfWriter dxf;
+};
+
+TEST(Group, CodeRightAlignedInThreeCharacters) {
+  Writer w;
+  w.dxf.group(0, "SECTION");
+  w.dxf.group(10, "1.0");
+  w.dxf.group(999, "x");
+  w.dxf.group_int(62, -7);
+  w.dxf.group_real(40, -0.25);
+  EXPECT_EQ(w.text(),
+            "  0\r\nSECTION\r\n 10\r\n1.0\r\n999\r\nx\r\n 62\r\n-7\r\n 40\r\n-0.250000\r\n");
+}
+
+TEST(Group, LineFeedInAValueBecomesCrLf) {
+  Writer w;
+  w.dxf.group(1, "a\nb");
+  EXPECT_EQ(w.text(), "  1\r\na\r\nb\r\n");
+}
+
+TEST(Atroutput, GroupsAndTheirRanges) {
+  struct Case {
+    DirectoryData dd;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {attributes(1, 1, 0), {"  6", "SOLID", " 62", "1", "  8", "0"}},
+      {attributes(2, 8, 0), {"  6", "DASHED", " 62", "8", "  8", "0"}},
+      {attributes(3, 2, 5), {"  6", "PHANTO", " 62", "2", "  8", "5"}},
+      {attributes(4, 0, 120), {"  6", "CENTER", "  8", "120"}},
+      {attributes(5, 0, 2147483647), {"  6", "DOTTED", "  8", "2147483647"}},
+      {attributes(0, 3, 7), {" 62", "3", "  8", "7"}},
+      {attributes(6, 9, 7), {"  8", "7"}},
+      {attributes(-3, -1, 7), {"  8", "7"}},
+      {attributes(1, 2, -7), {"  6", "SOLID", " 62", "2"}},
+      {attributes(0, 0, -1), {}},
+      {attributes(0, 0, INT32_MIN), {"  8", "TAVRIN"}},
+      {attributes(0, 0, INT32_MIN + 1), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("LFP " + std::to_string(c.dd.LFP) + " COL " + std::to_string(c.dd.COL) + " LVL " +
+                 std::to_string(c.dd.LVL));
+    Writer w;
+    w.dxf.atroutput(c.dd);
+    EXPECT_EQ(w.text(), crlf(c.want));
+  }
+}
+
+TEST(Records, LineExample) {
+  Writer w;
+  w.dxf.outline({0, 0, 0}, {10, 5, 0}, kExample);
+  EXPECT_EQ(w.text(),
+            crlf({"  0", "LINE",      "  6",      "SOLID",    " 62",      "2",       "  8",
+                  "5",   " 10",       "0.000000", " 20",      "0.000000", " 30",     "0.000000",
+                  " 11", "10.000000", " 21",      "5.000000", " 31",      "0.000000"}));
+}
+
+TEST(Records, PolylineStartAndFirstVertexExample) {
+  Writer w;
+  w.dxf.polyoutput(0, xyz0, kExample);
+  w.dxf.polyoutput(1, {1.5, 2, 0}, kExample);
+  EXPECT_EQ(w.text(),
+            crlf({"  0", "POLYLINE", " 66", "1",        "  6", "SOLID",    " 62", "2",
+                  "  8", "5",        " 10", "0.000000", " 20", "0.000000", " 30", "0.000000",
+                  "  0", "VERTEX",   " 10", "1.500000", " 20", "2.000000", " 30", "0.000000"}));
+}
+
+TEST(Records, PointWithNegativeCoordinates) {
+  Writer w;
+  w.dxf.outpoint({-1.5, -0.0000004, -123456.75}, attributes(0, 0, 3));
+  EXPECT_EQ(w.text(), crlf({"  0", "POINT", "  8", "3", " 10", "-1.500000", " 20", "-0.000000",
+                            " 30", "-123456.750000"}));
+}
+
+const std::vector<std::string> kVertexA = {"  0", "VERTEX",   " 10", "1.000000",
+                                           " 20", "2.000000", " 30", "3.000000"};
+
+std::vector<std::string> join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(Polyoutput, PolylineMode) {
+  const std::vector<std::string> head = {"  0", "POLYLINE", " 66", "1",        "  8", "5",
+                                         " 10", "0.000000", " 20", "0.000000", " 30", "0.000000"};
+  const std::vector<std::string> vertex_b = {"  0", "VERTEX",   " 10", "4.000000",
+                                             " 20", "5.000000", " 30", "6.000000"};
+  const std::vector<std::string> vertex_c = {"  0", "VERTEX",   " 10", "-7.000000",
+                                             " 20", "8.000000", " 30", "0.000000"};
+  const std::vector<std::string> seqend = {"  0", "SEQEND"};
+  const DirectoryData dd = attributes(0, 0, 5);
+  struct Case {
+    const char* name;
+    std::vector<XYZ> vertices;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"three vertices",
+       {{1, 2, 3}, {4, 5, 6}, {-7, 8, 0}},
+       join({head, kVertexA, vertex_b, vertex_c, seqend})},
+      {"one vertex", {{1, 2, 3}}, join({head, kVertexA, seqend})},
+      {"start then end", {}, join({head, seqend})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w(true);
+    w.dxf.polyoutput(0, xyz0, dd);
+    for (XYZ v : c.vertices) w.dxf.polyoutput(1, v, dd);
+    w.dxf.polyoutput(2, xyz0, dd);
+    EXPECT_EQ(w.text(), crlf(c.want));
+  }
+}
+
+TEST(Polyoutput, LineMode) {
+  const DirectoryData dd = attributes(2, 3, 5);
+  auto line = [](const char* x0, const char* y0, const char* x1, const char* y1) {
+    return std::vector<std::string>{"  0", "LINE", "  6", "DASHED", " 62", "3",       "  8",
+                                    "5",   " 10",  x0,    " 20",    y0,    " 30",     "0.000000",
+                                    " 11", x1,     " 21", y1,       " 31", "0.000000"};
+  };
+  struct Case {
+    const char* name;
+    std::vector<XYZ> vertices;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"three vertices",
+       {{1, 2, 0}, {3, 4, 0}, {-5, 6, 0}},
+       join({line("1.000000", "2.000000", "3.000000", "4.000000"),
+             line("3.000000", "4.000000", "-5.000000", "6.000000")})},
+      {"one vertex", {{1, 2, 0}}, {}},
+      {"start then end", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w(false);
+    w.dxf.polyoutput(0, {9, 9, 9}, dd);
+    for (XYZ v : c.vertices) w.dxf.polyoutput(1, v, dd);
+    w.dxf.polyoutput(2, {9, 9, 9}, dd);
+    EXPECT_EQ(w.text(), crlf(c.want));
+  }
+}
+
+TEST(Polyoutput, LineModeStartsAfreshAtEachStart) {
+  // No line joins the last vertex of one polyline to the first of the next.
+  const DirectoryData dd = attributes(0, 0, 1);
+  Writer w(false);
+  w.dxf.polyoutput(0, xyz0, dd);
+  w.dxf.polyoutput(1, {1, 0, 0}, dd);
+  w.dxf.polyoutput(1, {2, 0, 0}, dd);
+  w.dxf.polyoutput(2, xyz0, dd);
+  w.dxf.polyoutput(0, xyz0, dd);
+  w.dxf.polyoutput(1, {5, 0, 0}, dd);
+  w.dxf.polyoutput(1, {6, 0, 0}, dd);
+  w.dxf.polyoutput(2, xyz0, dd);
+  const auto g = test::groups(w.text());
+  std::vector<std::string> starts;
+  for (size_t i = 0; i + 1 < g.size(); ++i) {
+    if (g[i].first == " 10") starts.push_back(g[i].second);
+  }
+  EXPECT_EQ(starts, (std::vector<std::string>{"1.000000", "5.000000"}));
+}
+
+TEST(Polyoutput, OtherCodesDoNothing) {
+  for (bool foutply : {true, false}) {
+    Writer w(foutply);
+    w.dxf.polyoutput(3, {1, 1, 1}, kExample);
+    w.dxf.polyoutput(-1, {1, 1, 1}, kExample);
+    EXPECT_EQ(w.text(), "");
+  }
+}
+
+TEST(Extents, EveryWrittenPointWidensThem) {
+  Writer w;
+  w.dxf.out_head_sec();
+  w.dxf.outline({-3, 4, 1}, {2, -8, -6}, kExample);
+  w.dxf.outpoint({1, 1, 10}, kExample);
+  EXPECT_EQ(w.dxf.extmax().x, 2.0);
+  EXPECT_EQ(w.dxf.extmax().y, 4.0);
+  EXPECT_EQ(w.dxf.extmax().z, 10.0);
+  EXPECT_EQ(w.dxf.extmin().x, -3.0);
+  EXPECT_EQ(w.dxf.extmin().y, -8.0);
+  EXPECT_EQ(w.dxf.extmin().z, -6.0);
+}
+
+TEST(Extents, PolylineHeaderPointCountsOnlyInPolylineMode) {
+  for (bool foutply : {true, false}) {
+    SCOPED_TRACE(foutply ? "POLYLINE records" : "LINE records");
+    Writer w(foutply);
+    w.dxf.out_head_sec();
+    w.dxf.polyoutput(0, xyz0, kExample);
+    w.dxf.polyoutput(1, {100, 200, 5}, kExample);
+    w.dxf.polyoutput(1, {101, 202, 5}, kExample);
+    w.dxf.polyoutput(2, xyz0, kExample);
+    EXPECT_EQ(w.dxf.extmin().x, foutply ? 0.0 : 100.0);
+    EXPECT_EQ(w.dxf.extmin().y, foutply ? 0.0 : 200.0);
+    EXPECT_EQ(w.dxf.extmin().z, foutply ? 0.0 : 5.0);
+    EXPECT_EQ(w.dxf.extmax().x, 101.0);
+  }
+}
+
+TEST(Extents, SingleOneSidedPointSetsBoth) {
+  Writer w;
+  w.dxf.out_head_sec();
+  w.dxf.outpoint({-5, -6, -7}, kExample);
+  EXPECT_EQ(w.dxf.extmax().x, -5.0);
+  EXPECT_EQ(w.dxf.extmin().x, -5.0);
+  EXPECT_EQ(w.dxf.extmax().z, -7.0);
+}
+
+const std::vector<std::string> kPlaceholderHeader = {
+    "  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX", " 10", "       0.000000",
+    " 20", "       0.000000", " 30", "       0.000000", "  9", "$EXTMIN", " 10", "     420.000000",
+    " 20", "     297.000000", " 30", "       0.000000", "  0", "ENDSEC"};
+
+TEST(Document, HeaderPlaceholdersStayWithoutAPoint) {
+  Writer w;
+  w.dxf.out_head_sec();
+  w.dxf.out_entit_sec();
+  w.dxf.out_end();
+  EXPECT_EQ(w.sink.data(),
+            crlf(join({kPlaceholderHeader,
+                       {"  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"}})));
+}
+
+TEST(Document, ExtentsArePatchedOverThePlaceholders) {
+  Writer w;
+  w.dxf.out_head_sec();
+  w.dxf.out_entit_sec();
+  w.dxf.outpoint({-12.5, 3, 0}, attributes(0, 0, 1));
+  w.dxf.outpoint({7, 123456789, -1}, attributes(0, 0, 1));
+  w.dxf.out_end();
+  const std::vector<std::string> header = {
+      "  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX",
+      " 10", "       7.000000", " 20", "  1.2345679e+08", " 30", "       0.000000",
+      "  9", "$EXTMIN",         " 10", "     -12.500000", " 20", "       3.000000",
+      " 30", "      -1.000000", "  0", "ENDSEC"};
+  const std::vector<std::string> rest = {"  0", "SECTION",
+                                         "  2", "ENTITIES",
+                                         "  0", "POINT",
+                                         "  8", "1",
+                                         " 10", "-12.500000",
+                                         " 20", "3.000000",
+                                         " 30", "0.000000",
+                                         "  0", "POINT",
+                                         "  8", "1",
+                                         " 10", "7.000000",
+                                         " 20", "123456789.000000",
+                                         " 30", "-1.000000",
+                                         "  0", "ENDSEC",
+                                         "  0", "EOF"};
+  EXPECT_EQ(w.sink.data(), crlf(join({header, rest})));
+}
+
+TEST(Document, NoHeaderWithoutExtents) {
+  Writer w(true, false);
+  w.dxf.out_head_sec();
+  w.dxf.out_entit_sec();
+  w.dxf.outpoint({1, 2, 3}, attributes(0, 0, 1));
+  w.dxf.out_end();
+  EXPECT_EQ(w.sink.data(), crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "1",
+                                 " 10", "1.000000", " 20", "2.000000", " 30", "3.000000", "  0",
+                                 "ENDSEC", "  0", "EOF"}));
+}
+
+}  // namespace
+}  // namespace tavrin

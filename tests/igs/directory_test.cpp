@@ -1,0 +1,283 @@
+// Directory entries: record length, locating the Directory section, field
+// columns and blank defaults, pointer checks and the end of the directory.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "igs/reader_fixture.hpp"
+#include "support/iges_builder.hpp"
+
+namespace tavrin::test {
+namespace {
+
+const std::string kStart = record("TAVRIN directory test", 'S', 1);
+const std::string kGlobal = record("1H,,1H;;", 'G', 1);
+
+// A parameter record of the entity at directory pointer `de`.
+std::string param(const std::string& text, int de, int seq) {
+  std::string t = text;
+  t.resize(64, ' ');
+  return record(t + IgesBuilder::field(de), 'P', seq);
+}
+
+std::string file_with_directory(const std::vector<std::string>& d, const std::string& term = "\n") {
+  std::vector<std::string> recs = {kStart, kGlobal};
+  recs.insert(recs.end(), d.begin(), d.end());
+  recs.push_back(param("110,0.,0.,0.,1.,2.,3.;", 1, 1));
+  recs.push_back(record("S      1G      1D      2P      1", 'T', 1));
+  return join(recs, term);
+}
+
+// Every one of the 21 fields gets its own value, so a field read from the
+// wrong columns shows. The sequence number 41 in the first record also shows
+// that records are found by position, not by the number written in them.
+TEST(GetDd, ReadsEveryFieldFromItsColumns) {
+  const std::string d1 =
+      record("     110       7       3       2       5       9      11      13 1 2 3 4", 'D', 41);
+  const std::string d2 =
+      record("     110      15      16      17      18      19      20      21      22", 'D', 42);
+  Reader r(file_with_directory({d1, d2}));
+  const DirectoryData dd = r.igs.get_dd(1);
+  EXPECT_EQ(dd.TYP, 110);
+  EXPECT_EQ(dd.PDP, 7);
+  EXPECT_EQ(dd.STR, 3);
+  EXPECT_EQ(dd.LFP, 2);
+  EXPECT_EQ(dd.LVL, 5);
+  EXPECT_EQ(dd.VIW, 9);
+  EXPECT_EQ(dd.TFM, 11);
+  EXPECT_EQ(dd.LDA, 13);
+  EXPECT_EQ(dd.ST1, 1);
+  EXPECT_EQ(dd.ST2, 2);
+  EXPECT_EQ(dd.ST3, 3);
+  EXPECT_EQ(dd.ST4, 4);
+  EXPECT_EQ(dd.SQN, 41);
+  EXPECT_EQ(dd.WGT, 15);
+  EXPECT_EQ(dd.COL, 16);
+  EXPECT_EQ(dd.PLC, 17);
+  EXPECT_EQ(dd.FRM, 18);
+  EXPECT_EQ(dd.R16, 19);
+  EXPECT_EQ(dd.R17, 20);
+  EXPECT_EQ(dd.LBL, 21);
+  EXPECT_EQ(dd.SSN, 22);
+  EXPECT_EQ(r.messages, "");
+}
+
+TEST(GetDd, BlankFieldsReadZeroAndLevelMinusOne) {
+  const std::string d1 = record("     110       1", 'D', 1);
+  const std::string d2 = record("     110", 'D', 2);
+  Reader r(file_with_directory({d1, d2}));
+  const DirectoryData dd = r.igs.get_dd(1);
+  EXPECT_EQ(dd.TYP, 110);
+  EXPECT_EQ(dd.PDP, 1);
+  EXPECT_EQ(dd.LVL, -1);
+  for (int32_t v : {dd.STR, dd.LFP, dd.VIW, dd.TFM, dd.LDA, dd.WGT, dd.COL, dd.PLC, dd.FRM, dd.R16,
+                    dd.R17, dd.LBL, dd.SSN}) {
+    EXPECT_EQ(v, 0);
+  }
+  for (int16_t v : {dd.ST1, dd.ST2, dd.ST3, dd.ST4}) EXPECT_EQ(v, 0);
+  EXPECT_EQ(r.messages, "");
+}
+
+// How one field's text reads: as "%d" reads it, the field's default where no
+// number can be read.
+TEST(GetDd, FieldTextReadsAsDecimalInteger) {
+  struct Case {
+    const char* level;  // columns 33-40
+    const char* label;  // columns 57-64 of the second record
+    int32_t lvl;
+    int32_t lbl;
+  };
+  const Case cases[] = {
+      {"       5", "      21", 5, 21},   // right-justified
+      {"5       ", "21      ", 5, 21},   // left-justified
+      {"   5    ", "  21    ", 5, 21},   // in the middle
+      {"      -5", "     +21", -5, 21},  // signs
+      {"12AB    ", "LINE1   ", 12, 0},   // reading stops at a letter; a label of letters is 0
+      {"        ", "        ", -1, 0},   // blank: the defaults
+      {"- 5     ", "ABC     ", -1, 0},   // a sign without digits reads nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("level '") + c.level + "' label '" + c.label + "'");
+    const std::string d1 = record("     110       1" + std::string(16, ' ') + c.level, 'D', 1);
+    const std::string d2 = record("     110" + std::string(48, ' ') + c.label, 'D', 2);
+    Reader r(file_with_directory({d1, d2}));
+    const DirectoryData dd = r.igs.get_dd(1);
+    EXPECT_EQ(dd.LVL, c.lvl);
+    EXPECT_EQ(dd.LBL, c.lbl);
+  }
+}
+
+// The same two entities laid out with each terminator read the same.
+TEST(GetDd, EveryRecordTerminatorReadsTheSameEntries) {
+  IgesBuilder b;
+  IgesBuilder::Entity line;
+  line.type = 110;
+  line.params = "110,0.,0.,0.,1.,2.,3.;";
+  line.level = 5;
+  line.lfp = 2;
+  line.color = 3;
+  line.status = "00010200";
+  b.add(line);
+  b.add(116, "116,7.,8.,9.,0;", 12);
+
+  struct Case {
+    const char* name;
+    std::string term;
+    int linelength;
+  };
+  const Case cases[] = {
+      {"CR LF", "\r\n", 82}, {"LF", "\n", 81}, {"CR", "\r", 81}, {"none", "", 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader r(b.str(c.term));
+    const DirectoryData d1 = r.igs.get_dd(1);
+    EXPECT_EQ(r.igs.linelength(), c.linelength);
+    EXPECT_EQ(d1.TYP, 110);
+    EXPECT_EQ(d1.PDP, 1);
+    EXPECT_EQ(d1.LFP, 2);
+    EXPECT_EQ(d1.LVL, 5);
+    EXPECT_EQ(d1.ST1, 0);
+    EXPECT_EQ(d1.ST2, 1);
+    EXPECT_EQ(d1.ST3, 2);
+    EXPECT_EQ(d1.ST4, 0);
+    EXPECT_EQ(d1.SQN, 1);
+    EXPECT_EQ(d1.COL, 3);
+    EXPECT_EQ(d1.PLC, 1);
+    const DirectoryData d2 = r.igs.get_dd(3);
+    EXPECT_EQ(d2.TYP, 116);
+    EXPECT_EQ(d2.PDP, 2);
+    EXPECT_EQ(d2.LVL, 12);
+    EXPECT_EQ(d2.SQN, 3);
+    EXPECT_EQ(r.igs.get_dd(5).TYP, 0);
+
+    r.igs.set_pd(d2.PDP, d2.PLC);
+    std::vector<double> got;
+    for (int k = 0; k < 5; ++k) got.push_back(r.igs.getd_pd());
+    EXPECT_EQ(got, (std::vector<double>{116, 7, 8, 9, 0}));
+    EXPECT_EQ(r.messages, "");
+  }
+}
+
+TEST(GetDd, DirectoryIsFoundAfterAnyNumberOfStartAndGlobalRecords) {
+  const std::vector<std::string> recs = {
+      record("first", 'S', 1),    record("second", 'S', 2),    record("third", 'S', 3),
+      record("1H,,1H;;", 'G', 1), record("", 'G', 2),          record("     116       1", 'D', 1),
+      record("     116", 'D', 2), param("116,1.,2.,3.;", 1, 1)};
+  Reader r(join(recs));
+  EXPECT_EQ(r.igs.get_dd(1).TYP, 116);
+  EXPECT_EQ(r.igs.get_dd(3).TYP, 0);
+}
+
+TEST(GetDd, PointerThatIsNotOddPositiveIsFatal) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;");
+  for (int32_t p : {2, 0, -1, -2, INT32_MIN}) {
+    SCOPED_TRACE(p);
+    Reader r(b.str());
+    EXPECT_EQ(fatal_of([&] { r.igs.get_dd(p); }), "Directory-Data-Pointer is even");
+  }
+}
+
+// Past the last directory record comes the first 'P' record, far past it the
+// end of the file; both give the blank record without a message.
+TEST(GetDd, PointerOutsideTheDirectoryGivesTheBlankRecord) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;", 4);
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;", 5);
+  for (int32_t p : {5, 7, 1001, INT32_MAX}) {
+    SCOPED_TRACE(p);
+    Reader r(b.str());
+    const DirectoryData dd = r.igs.get_dd(p);
+    EXPECT_EQ(dd.TYP, 0);
+    EXPECT_EQ(dd.PDP, 0);
+    EXPECT_EQ(dd.LVL, -1);
+    EXPECT_EQ(dd.SQN, 0);
+    EXPECT_EQ(r.messages, "");
+  }
+}
+
+TEST(GetDd, FileEndingInsideTheDirectory) {
+  const std::vector<std::string> recs = {
+      kStart, kGlobal, record("     110       1       0       0       7", 'D', 1),
+      record("     110       0       4", 'D', 2),
+      record("     116       2       0       0       9", 'D', 3)};
+  {
+    SCOPED_TRACE("one past the last record");
+    Reader r(join(recs));
+    EXPECT_EQ(r.igs.get_dd(1).COL, 4);
+    EXPECT_EQ(r.igs.get_dd(5).TYP, 0);
+    EXPECT_EQ(r.messages, "");
+  }
+  {
+    SCOPED_TRACE("the second record missing");
+    Reader r(join(recs));
+    const DirectoryData dd = r.igs.get_dd(3);
+    EXPECT_EQ(dd.TYP, 116);
+    EXPECT_EQ(dd.PDP, 2);
+    EXPECT_EQ(dd.LVL, 9);
+    EXPECT_EQ(dd.COL, 0);
+    EXPECT_EQ(dd.PLC, 0);
+    EXPECT_EQ(r.messages, msg("Entity Type Number do not match"));
+  }
+}
+
+TEST(GetDd, SecondRecordWithAnotherTypeIsReportedAndReadAsIs) {
+  IgesBuilder b;
+  IgesBuilder::Entity e;
+  e.type = 110;
+  e.params = "110,0.,0.,0.,1.,2.,3.;";
+  e.color = 6;
+  e.level = 3;
+  e.second_type = 116;
+  b.add(e);
+  Reader r(b.str());
+  const DirectoryData dd = r.igs.get_dd(1);
+  EXPECT_EQ(dd.TYP, 110);
+  EXPECT_EQ(dd.LVL, 3);
+  EXPECT_EQ(dd.COL, 6);
+  EXPECT_EQ(dd.PLC, 1);
+  EXPECT_EQ(r.messages, msg("Entity Type Number do not match"));
+}
+
+TEST(GetDd, SecondRecordWithoutATypeIsReported) {
+  const std::string d1 = record("     110       1       0       0       2", 'D', 1);
+  const std::string d2 = record(std::string(31, ' ') + "5", 'D', 2);
+  Reader r(file_with_directory({d1, d2}));
+  const DirectoryData dd = r.igs.get_dd(1);
+  EXPECT_EQ(dd.TYP, 110);
+  EXPECT_EQ(dd.PLC, 5);
+  EXPECT_EQ(r.messages, msg("Entity Type Number do not match"));
+}
+
+TEST(GetDd, MalformedSectionsAreFatal) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"empty file", "", "FILE is wrong format"},
+      {"starts with a parameter record", join({param("110,0.,0.,0.,1.,2.,3.;", 1, 1)}),
+       "Wrong IGES-Format"},
+      {"global section followed by the terminate record",
+       join({kStart, kGlobal, record("S      1G      1", 'T', 1)}), "Wrong IGES-Format"},
+      {"start and global records only", join({kStart, kGlobal}),
+       "Not Exist Directory Section in Input-file"},
+      {"start and global records only, packed", join({kStart, kGlobal}, ""),
+       "Not Exist Directory Section in Input-file"},
+      {"a blank column 73 before the directory",
+       join({kStart, record("no letter", ' ', 1), record("     110", 'D', 1)}),
+       "Wrong IGES-Format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader r(c.bytes);
+    EXPECT_EQ(fatal_of([&] { r.igs.get_dd(1); }), c.fatal);
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::test

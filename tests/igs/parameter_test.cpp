@@ -1,0 +1,327 @@
+// The parameter cursor: numbers and their delimiters, record boundaries, the
+// entity's line count, Hollerith strings, and the fatal limits.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "igs/reader_fixture.hpp"
+#include "support/iges_builder.hpp"
+
+namespace tavrin::test {
+namespace {
+
+// A reader whose cursor stands on the parameter data of the entity at
+// directory pointer `de`.
+std::unique_ptr<Reader> at_entity(const std::string& bytes, int de = 1) {
+  auto r = std::make_unique<Reader>(bytes);
+  const DirectoryData dd = r->igs.get_dd(de);
+  r->igs.set_pd(dd.PDP, dd.PLC);
+  return r;
+}
+
+std::string one_entity(const std::string& params) {
+  IgesBuilder b;
+  b.add(110, params);
+  return b.str();
+}
+
+// The file without its last record (the Terminate record), so the entity's
+// data runs into the end of the file.
+std::string without_terminate(const std::string& file) {
+  return file.substr(0, file.size() - 81);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+TEST(GetdPd, NumbersAndTheirDelimiters) {
+  struct Case {
+    const char* name;
+    std::string params;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"blanks after the commas; past the ';' the entity's records are used up",
+       "110, 0., 0., 0., 1., 2., 3.;",
+       {110, 0, 0, 0, 1, 2, 3, 0, 0}},
+      {"empty and blank fields", "110,,5,   ,7;", {110, 0, 5, 0, 7}},
+      {"D exponents; lower-case e and d end the number",
+       "110,1.5D2,1.5e2,1.5d2,7;",
+       {110, 150, 1.5, 2, 1.5, 2, 7}},
+      {"signs, points and exponents",
+       "110,1.5E+2,-3.,+4,.5,1.D-1,-2.5E-1;",
+       {110, 150, -3, 4, 0.5, 0.1, -0.25}},
+      {"any other character ends a number", "110,5/6*7X8;", {110, 5, 6, 7, 8}},
+      {"a blank inside a number ends its reading", "110,1 2,7;", {110, 1, 7}},
+      {"a number runs on from column 64 to column 1", "110," + repeat("0,", 29) + "1234,7;",
+       [] {
+         std::vector<double> v{110};
+         v.insert(v.end(), 29, 0.0);
+         v.push_back(1234);
+         v.push_back(7);
+         return v;
+       }()},
+      {"the blanks that fill a record belong to the next number",
+       "110,1.," + std::string(57, ' ') + "2.;",
+       {110, 1, 2}},
+      {"79 blanks and a delimiter read 0", "110," + std::string(79, ' ') + ",5.;", {110, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = at_entity(one_entity(c.params));
+    std::vector<double> got;
+    for (size_t k = 0; k < c.values.size(); ++k) got.push_back(r->igs.getd_pd());
+    EXPECT_EQ(got, c.values);
+    EXPECT_EQ(r->messages, "");
+  }
+}
+
+TEST(GetdPd, SeventyNineDigitsStillReadOneNumber) {
+  auto r = at_entity(one_entity("110," + std::string(79, '1') + ";"));
+  EXPECT_EQ(r->igs.getd_pd(), 110);
+  EXPECT_DOUBLE_EQ(r->igs.getd_pd(), 1.1111111111111111e78);
+}
+
+TEST(GetdPd, EightyNumberCharactersWithoutDelimiterAreFatal) {
+  struct Case {
+    const char* name;
+    std::string params;
+  };
+  const Case cases[] = {
+      {"a blank record's columns 1 to 64 and 16 more", "110," + std::string(124, ' ') + "1.;"},
+      {"eighty digits", "110," + std::string(80, '1') + ";"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = at_entity(one_entity(c.params));
+    EXPECT_EQ(r->igs.getd_pd(), 110);
+    EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
+  }
+}
+
+TEST(GetdPd, StringWhereNumberIsExpectedIsReported) {
+  auto r = at_entity(one_entity("110,3HABC,7;"));
+  EXPECT_EQ(r->igs.getd_pd(), 110);
+  EXPECT_EQ(r->messages, "");
+  EXPECT_EQ(r->igs.getd_pd(), 3);
+  EXPECT_EQ(r->messages, msg("Wrong data type (number)"));
+}
+
+// The line count is tested before a record is read: once it is used up,
+// every number reads 0.0 and nothing more is read, however often asked.
+TEST(GetdPd, LineCountUsedUpReadsZeroForever) {
+  IgesBuilder b;
+  b.add(110, "110,1.,2.,3.,4.,5.,6.;");
+  b.add(116, "116,7.,8.,9.;");
+  const std::string file = b.str();
+  struct Case {
+    const char* name;
+    int32_t plc;
+  };
+  for (const Case& c : {Case{"zero", 0}, Case{"negative", -5}, Case{"lowest", INT32_MIN}}) {
+    SCOPED_TRACE(c.name);
+    Reader r(file);
+    r.igs.get_dd(1);
+    r.igs.set_pd(1, c.plc);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(r.igs.getd_pd(), 0.0);
+  }
+  {
+    SCOPED_TRACE("one record, read far past its end");
+    Reader r(file);
+    r.igs.get_dd(1);
+    r.igs.set_pd(1, 1);
+    EXPECT_EQ(r.igs.getd_pd(), 110);
+    for (int k = 0; k < 6; ++k) r.igs.getd_pd();
+    for (int k = 0; k < 100000; ++k) {
+      if (r.igs.getd_pd() != 0.0) {
+        ADD_FAILURE() << "read " << k << " past the end is not 0";
+        break;
+      }
+    }
+    EXPECT_EQ(r.messages, "");
+  }
+  {
+    SCOPED_TRACE("a line count larger than the entity runs on into the next record");
+    Reader r(file);
+    r.igs.get_dd(1);
+    r.igs.set_pd(1, 2);
+    for (int k = 0; k < 7; ++k) r.igs.getd_pd();
+    // The blanks after ';' and the next record's "116" make one number.
+    EXPECT_EQ(r.igs.getd_pd(), 116);
+    EXPECT_EQ(r.igs.getd_pd(), 7);
+  }
+}
+
+TEST(GetdPd, RecordMissingAtTheEndOfTheFileIsFatal) {
+  IgesBuilder b;
+  IgesBuilder::Entity e;
+  e.type = 110;
+  e.params = "110,1.;";
+  e.plc = 3;
+  b.add(e);
+  auto r = at_entity(without_terminate(b.str()));
+  EXPECT_EQ(r->igs.getd_pd(), 110);
+  EXPECT_EQ(r->igs.getd_pd(), 1);
+  EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "end of file");
+}
+
+TEST(SetPd, PointerAndSectionFaults) {
+  IgesBuilder b;
+  b.add(110, "110,1.;");
+  {
+    SCOPED_TRACE("pointer 0 and negative");
+    for (int32_t p : {0, -1, INT32_MIN}) {
+      Reader r(b.str());
+      r.igs.get_dd(1);
+      EXPECT_EQ(fatal_of([&] { r.igs.set_pd(p, 1); }), "Parameter Data Pointer is 0");
+    }
+  }
+  {
+    SCOPED_TRACE("a pointer far past the file reads nothing but is no crash");
+    Reader r(b.str());
+    r.igs.get_dd(1);
+    r.igs.set_pd(INT32_MAX, 1);
+    EXPECT_EQ(fatal_of([&] { r.igs.getd_pd(); }), "end of file");
+  }
+  {
+    SCOPED_TRACE("no parameter section: found before the pointer is tested");
+    const std::string file =
+        join({record("S", 'S', 1), record("G", 'G', 1), record("     110       1", 'D', 1),
+              record("     110", 'D', 2), record("S      1G      1D      2", 'T', 1)});
+    for (int32_t p : {1, 0}) {
+      Reader r(file);
+      r.igs.get_dd(1);
+      EXPECT_EQ(fatal_of([&] { r.igs.set_pd(p, 1); }), "Not Exist Parmeter Section in Input-file");
+    }
+  }
+}
+
+TEST(SetPd, ParameterRecordsAreFoundByPosition) {
+  IgesBuilder b;
+  b.add(110, "110," + repeat("1.,", 25) + "2.;");  // two records
+  b.add(116, "116,7.,8.,9.;");
+  Reader r(b.str());
+  const DirectoryData dd = r.igs.get_dd(3);
+  EXPECT_EQ(dd.PDP, 3);
+  r.igs.set_pd(dd.PDP, dd.PLC);
+  EXPECT_EQ(r.igs.getd_pd(), 116);
+  EXPECT_EQ(r.igs.getd_pd(), 7);
+}
+
+// One step of a mixed read: a string or a number, with what it must give.
+struct Step {
+  bool string;
+  std::string text;
+  double number;
+};
+Step S(std::string text) {
+  return {true, std::move(text), 0.0};
+}
+Step N(double v) {
+  return {false, "", v};
+}
+
+TEST(GetsPd, HollerithStrings) {
+  struct Case {
+    const char* name;
+    std::string params;
+    std::vector<Step> steps;
+    std::string messages;
+  };
+  const std::string a1000(1000, 'a');
+  std::vector<Step> across = {N(110)};
+  across.insert(across.end(), 26, N(0));
+  across.push_back(S("ABCDEFGHIJ"));
+  across.push_back(N(7));
+  const Case cases[] = {
+      {"a string and the value after its comma", "5HABCDE,7.;", {S("ABCDE"), N(7)}, ""},
+      {"an empty field", "110,,7.;", {N(110), S(""), N(7)}, ""},
+      {"0H leaves its comma to be read", "110,0H,7.;", {N(110), S(""), N(0), N(7)}, ""},
+      {"delimiters inside a string", "3HA,B,9.;", {S("A,B"), N(9)}, ""},
+      {"a count without H", "3,ABC,7.;", {S("ABC"), N(7)}, msg("Wrong data type (string)")},
+      {"a negative count consumes nothing more",
+       "-2HAB,7.;",
+       {S(""), N(0)},
+       msg("Wrong data type (string)")},
+      {"a count truncated toward zero", "2.9HAB,7.;", {S("AB"), N(7)}, ""},
+      {"a count between -1 and 0 is 0", "-0.5HX,7.;", {S(""), N(0)}, ""},
+      {"a count keeps its low 16 bits", "65541HABCDE,7.;", {S("ABCDE"), N(7)}, ""},
+      {"Shift-JIS bytes are counted one by one",
+       "4H\x8a\xbf\x8e\x9a,7.;",
+       {S("\x8a\xbf\x8e\x9a"), N(7)},
+       ""},
+      {"1000 characters", "1000H" + a1000 + ",7.;", {S(a1000), N(7)}, ""},
+      {"more than 1000: the first 1000, the 1001st dropped, the rest left",
+       "1005H" + a1000 + "12345,7.;",
+       {S(a1000), N(2345), N(7)},
+       msg("Strings is too long")},
+      {"a string from column 60 into the next record",
+       "110," + repeat("0,", 26) + "10HABCDEFGHIJ,7.;", across, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = at_entity(one_entity(c.params));
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      SCOPED_TRACE(k);
+      const Step& s = c.steps[k];
+      if (s.string) {
+        EXPECT_EQ(r->igs.gets_pd(), s.text);
+      } else {
+        EXPECT_EQ(r->igs.getd_pd(), s.number);
+      }
+    }
+    EXPECT_EQ(r->messages, c.messages);
+  }
+}
+
+// A string request reads the record first and tests the line count after.
+TEST(GetsPd, StringPastTheEntityIsFatal) {
+  IgesBuilder b;
+  b.add(110, "110,60HABC;");  // 61 characters wanted, 57 left in the record
+  {
+    SCOPED_TRACE("another record follows");
+    auto r = at_entity(b.str());
+    EXPECT_EQ(r->igs.getd_pd(), 110);
+    EXPECT_EQ(fatal_of([&] { r->igs.gets_pd(); }), "line over");
+  }
+  {
+    SCOPED_TRACE("the file ends");
+    auto r = at_entity(without_terminate(b.str()));
+    EXPECT_EQ(r->igs.getd_pd(), 110);
+    EXPECT_EQ(fatal_of([&] { r->igs.gets_pd(); }), "end of file");
+  }
+}
+
+TEST(GetXyz, FieldOrder) {
+  {
+    auto r = at_entity(one_entity("1.,2.,5.,"));
+    const XYZ p = r->igs.getxy(5.0);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(p.z, 5);
+    EXPECT_EQ(r->igs.getd_pd(), 5);
+  }
+  {
+    auto r = at_entity(one_entity("1.,2.,3.;"));
+    const XYZ p = r->igs.getxyz();
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(p.z, 3);
+  }
+  {
+    auto r = at_entity(one_entity("1.,2.,3.,4.,5.,6.,7.,8.,9.,10.,11.,12.;"));
+    const ABCXYZ c = r->igs.getabcxyz();
+    const double got[] = {c.ax, c.bx, c.cx, c.dx, c.ay, c.by, c.cy, c.dy, c.az, c.bz, c.cz, c.dz};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(got[k], k + 1) << k;
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::test
