@@ -173,8 +173,9 @@ class Numbers {
     if (pick < 0.55) {
       std::snprintf(b, sizeof b, "%.*f", r_.integer(3, 6), v);
     } else if (pick < 0.85) {
-      std::snprintf(b, sizeof b, "%.10g", v);
-      if (!std::strchr(b, '.') && !std::strchr(b, 'e')) std::strcat(b, ".");
+      // IGES takes only a capital E (or D) for the exponent.
+      std::snprintf(b, sizeof b, "%.10G", v);
+      if (!std::strchr(b, '.') && !std::strchr(b, 'E')) std::strcat(b, ".");
     } else {
       std::snprintf(b, sizeof b, "%.9E", v);
       for (char* c = b; *c; ++c) {
@@ -265,6 +266,7 @@ class Drawing {
     const double m = mirror ? -1.0 : 1.0;
     Attr a;
     a.status = status;
+    a.form = mirror ? 1 : 0;  // form 1: a determinant of -1
     return w_.add(124,
                   {"124", r(m * c), r(-s), "0.0", r(tx), r(m * s), r(c), "0.0", r(ty), "0.0",
                    "0.0", "1.0", r(tz)},

@@ -75,17 +75,32 @@ std::string line_drawing(int lines) {
   return b.str();
 }
 
+// Parameter text laid out as exporters write it: each record broken after a
+// delimiter and filled with blanks to column 64.
+std::string in_records(const std::vector<std::string>& tokens) {
+  std::string text;
+  std::string record;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string piece = tokens[i] + (i + 1 == tokens.size() ? ";" : ",");
+    if (record.size() + piece.size() > 64) {
+      record.resize(64, ' ');
+      text += record;
+      record.clear();
+    }
+    record += piece;
+  }
+  return text + record;
+}
+
 // A copious data entity of n points in the plane: 2n + 4 numbers.
 std::string copious_drawing(int n) {
-  test::IgesBuilder b;
-  std::string p = "106,1," + std::to_string(n) + ",0.0";
+  std::vector<std::string> t = {"106", "1", std::to_string(n), "0.0"};
   for (int i = 0; i < n; ++i) {
-    p.push_back(',');
-    p.append(number(i * 1.5 - 300.0, i));
-    p.push_back(',');
-    p.append(number(i * 0.25, i + 1));
+    t.push_back(number(i * 1.5 - 300.0, i));
+    t.push_back(number(i * 0.25, i + 1));
   }
-  b.add(106, p + ";");
+  test::IgesBuilder b;
+  b.add(106, in_records(t));
   return b.str();
 }
 
@@ -126,20 +141,18 @@ std::vector<double> sample_values() {
   return v;
 }
 
-void BM_append_f(benchmark::State& state) {
+void BM_put_f(benchmark::State& state) {
   const std::vector<double> values = sample_values();
-  std::string out;
-  out.reserve(64);
+  char buf[kMaxFixed];
   size_t i = 0;
   for (auto _ : state) {
-    out.clear();
-    append_f(out, values[i]);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(put_f(buf, values[i]));
+    benchmark::ClobberMemory();
     if (++i == values.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_append_f);
+BENCHMARK(BM_put_f);
 
 void BM_group_real(benchmark::State& state) {
   const std::vector<double> values = sample_values();

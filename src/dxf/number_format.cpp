@@ -31,12 +31,35 @@ char* put_six(char* out, uint32_t f) {
   return out + 6;
 }
 
+// The digits of w; the usual values of a drawing, below 10^4, by pairs.
+char* put_whole(char* out, uint64_t w) {
+  if (w >= 10000) return std::to_chars(out, out + 24, w).ptr;
+  const uint32_t v = static_cast<uint32_t>(w);
+  if (v < 10) {
+    *out = static_cast<char>('0' + v);
+    return out + 1;
+  }
+  if (v < 100) {
+    std::memcpy(out, kPairs + 2 * v, 2);
+    return out + 2;
+  }
+  if (v < 1000) {
+    *out = static_cast<char>('0' + v / 100);
+    std::memcpy(out + 1, kPairs + 2 * (v % 100), 2);
+    return out + 3;
+  }
+  std::memcpy(out, kPairs + 2 * (v / 100), 2);
+  std::memcpy(out + 2, kPairs + 2 * (v % 100), 2);
+  return out + 4;
+}
+
 }  // namespace
 
-// A finite double is m * 2^e exactly. When it is below 2^64 its integer part
-// and its fraction are exact integers of at most 128 bits, and the fraction
-// rounded to six decimals, ties to even, is what "%f" prints; larger values
-// are integers and go to the library's exact formatter.
+// A finite double is m * 2^e exactly. Below 2^64 its integer part is an
+// exact 64-bit integer and its fraction times 10^6 an exact 128-bit product;
+// that product rounded to an integer, ties to even, gives the six decimals
+// "%f" prints. Larger values are integers and go to the library's exact
+// formatter.
 char* put_f(char* out, double v) {
   uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
@@ -58,24 +81,31 @@ char* put_f(char* out, double v) {
   uint64_t six = 0;
   if (e >= 0) {
     whole = m << e;
-  } else {
+  } else if (e >= -64) {
+    // The fraction as a 64-bit binary fraction, times 10^6: the high half is
+    // the six decimals, the low half what is left below them.
     const int shift = -e;
-    // m * 10^6 < 2^73, so below 2^(shift - 1) the fraction rounds to 0.
-    if (shift < 64) whole = m >> shift;
-    const uint64_t rest = shift < 64 ? m & ((uint64_t{1} << shift) - 1) : m;
-    if (shift <= 74 && rest != 0) {
-      const uint128 scaled = static_cast<uint128>(rest) * kMillion;
-      six = static_cast<uint64_t>(scaled >> shift);
-      const uint128 below = scaled - (static_cast<uint128>(six) << shift);
-      const uint128 half = static_cast<uint128>(1) << (shift - 1);
-      if (below > half || (below == half && (six & 1) != 0)) ++six;
-      if (six == kMillion) {
-        six = 0;
-        ++whole;
-      }
-    }
+    whole = shift < 64 ? m >> shift : 0;
+    const uint64_t f = shift < 64 ? m << (64 - shift) : m;
+    const uint128 scaled = static_cast<uint128>(f) * kMillion;
+    six = static_cast<uint64_t>(scaled >> 64);
+    const uint64_t below = static_cast<uint64_t>(scaled);
+    constexpr uint64_t kHalf = uint64_t{1} << 63;
+    if (below > kHalf || (below == kHalf && (six & 1) != 0)) ++six;
+  } else if (e >= -74) {
+    // Below 2^-11: m * 10^6 < 2^73, so below 2^(shift - 1) it rounds to 0.
+    const int shift = -e;
+    const uint128 scaled = static_cast<uint128>(m) * kMillion;
+    six = static_cast<uint64_t>(scaled >> shift);
+    const uint128 below = scaled - (static_cast<uint128>(six) << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
+    if (below > half || (below == half && (six & 1) != 0)) ++six;
   }
-  out = std::to_chars(out, out + 24, whole).ptr;
+  if (six == kMillion) {
+    six = 0;
+    ++whole;
+  }
+  out = put_whole(out, whole);
   *out++ = '.';
   return put_six(out, static_cast<uint32_t>(six));
 }

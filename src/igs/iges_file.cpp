@@ -31,9 +31,10 @@ std::string_view field(const char* rec, int first, int last) {
     // 0x80 in every byte that is a blank, 0 in the others.
     const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
     const uint64_t other = ~blank & (kOnes * 0x80);
+    if (other == 0) return false;  // all blank
     // The blanks, read as zeros, must all come before the first other byte.
     const uint64_t z = x + (blank >> 7) * 0x10;
-    if (other != 0 && (blank >> (std::countr_zero(other) & ~7)) == 0 &&
+    if ((blank >> (std::countr_zero(other) & ~7)) == 0 &&
         (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
         ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
       uint64_t d = z - kOnes * '0';
@@ -69,6 +70,49 @@ template <typename T>
     read = scan_int(field(rec, first, last), v);
   }
   if (read) out = static_cast<T>(v);
+}
+
+// The fields of an entry's first record.
+void take_first(const char* r, DirectoryData& dd) {
+  take(r, 1, 8, dd.TYP);
+  take(r, 9, 16, dd.PDP);
+  take(r, 17, 24, dd.STR);
+  take(r, 25, 32, dd.LFP);
+  take(r, 33, 40, dd.LVL);
+  take(r, 41, 48, dd.VIW);
+  take(r, 49, 56, dd.TFM);
+  take(r, 57, 64, dd.LDA);
+  take(r, 65, 66, dd.ST1);
+  take(r, 67, 68, dd.ST2);
+  take(r, 69, 70, dd.ST3);
+  take(r, 71, 72, dd.ST4);
+  take(r, 74, 80, dd.SQN);
+}
+
+// The fields of its second record, but for the type number.
+void take_second(const char* r, DirectoryData& dd) {
+  take(r, 9, 16, dd.WGT);
+  take(r, 17, 24, dd.COL);
+  take(r, 25, 32, dd.PLC);
+  take(r, 33, 40, dd.FRM);
+  take(r, 41, 48, dd.R16);
+  take(r, 49, 56, dd.R17);
+  take(r, 57, 64, dd.LBL);
+  take(r, 65, 72, dd.SSN);
+}
+
+// The two records at pos in place, when reading them one by one with line
+// reads of ll bytes would give each exactly ll bytes: a line feed ends each
+// record just at its end (or none is there, in a file of packed records).
+// Null otherwise, and when the two do not lie in one block of the file.
+const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
+  const char* r = src.view(pos, 2 * ll);
+  if (!r) return nullptr;
+  for (const char* rec : {r, r + ll}) {
+    const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
+    if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
+  }
+  return r;
 }
 
 // The characters a number is collected from, as they are stored (a D reads
@@ -119,38 +163,35 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
-  seek_or_abort(ddpos_ + (int64_t{ddp} - 1) * linelength_);
+  const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
+  seek_or_abort(pos);
+  // Usually both records are read in place, leaving the position where
+  // reading them one by one would leave it.
+  if (const char* r = records_in_place(src_, pos, linelength_)) {
+    if (r[72] != 'D') {
+      src_.seek(pos + linelength_);
+      return dd;
+    }
+    take_first(r, dd);
+    int32_t second_type = 0;
+    if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
+      diag_.errmsg("Entity Type Number do not match");
+    }
+    take_second(r + linelength_, dd);
+    src_.seek(pos + 2 * linelength_);
+    return dd;
+  }
+
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
-
-  take(ddbuf_, 1, 8, dd.TYP);
-  take(ddbuf_, 9, 16, dd.PDP);
-  take(ddbuf_, 17, 24, dd.STR);
-  take(ddbuf_, 25, 32, dd.LFP);
-  take(ddbuf_, 33, 40, dd.LVL);
-  take(ddbuf_, 41, 48, dd.VIW);
-  take(ddbuf_, 49, 56, dd.TFM);
-  take(ddbuf_, 57, 64, dd.LDA);
-  take(ddbuf_, 65, 66, dd.ST1);
-  take(ddbuf_, 67, 68, dd.ST2);
-  take(ddbuf_, 69, 70, dd.ST3);
-  take(ddbuf_, 71, 72, dd.ST4);
-  take(ddbuf_, 74, 80, dd.SQN);
-
+  take_first(ddbuf_, dd);
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
   }
   if (!have_second) return dd;
-  take(ddbuf_, 9, 16, dd.WGT);
-  take(ddbuf_, 17, 24, dd.COL);
-  take(ddbuf_, 25, 32, dd.PLC);
-  take(ddbuf_, 33, 40, dd.FRM);
-  take(ddbuf_, 41, 48, dd.R16);
-  take(ddbuf_, 49, 56, dd.R17);
-  take(ddbuf_, 57, 64, dd.LBL);
-  take(ddbuf_, 65, 72, dd.SSN);
+  take_second(ddbuf_, dd);
   return dd;
 }
 
@@ -173,8 +214,40 @@ void IgesFile::set_pd(int32_t pdp, int32_t plc) {
 }
 
 double IgesFile::getdd_pd() {
+  // Usually a number and its delimiter lie in the rest of one record, perhaps
+  // after the blanks that fill the record before: such a number is read in
+  // place. What scan_parameter cannot read, and numbers that run on into the
+  // next record, are collected character by character below.
+  int n = 0;  // characters collected, all blanks
+  for (;;) {
+    if (clmpos_ >= 64) {
+      if (--linecount_ < 0) {
+        linecount_ = -1;
+        return 0.0;
+      }
+      if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+      clmpos_ = 0;
+    }
+    const char* const end = buf_ + 64;
+    const char* const from = buf_ + clmpos_;
+    const char* p = from;
+    while (p < end && *p == ' ') ++p;
+    if (p == end && n + (end - from) < 80) {
+      n += static_cast<int>(end - from);
+      clmpos_ = 64;
+      continue;
+    }
+    double v = 0.0;
+    const Decimal got = scan_parameter(p, end, v);
+    while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
+    if (p < end && got != Decimal::kOther && n + (p - from) < 80) {
+      clmpos_ = static_cast<int>(p - buf_) + 1;
+      return got == Decimal::kValue ? v : 0.0;
+    }
+    break;
+  }
   char cc[81];
-  int n = 0;
+  std::memset(cc, ' ', static_cast<size_t>(n));
   for (;;) {
     if (clmpos_ >= 64) {
       if (--linecount_ < 0) {

@@ -44,6 +44,20 @@ inline bool scan_int(std::string_view text, int32_t& value) {
   return true;
 }
 
+// How scan_parameter ended.
+enum class Decimal {
+  kNone,   // no number: what strtod would not read either
+  kValue,  // the value strtod would read
+  kOther,  // a form scan_parameter leaves to scan_double
+};
+
+// Reads the number that the characters of a parameter spell, as strtod reads
+// them once every D is made an E: blanks, a sign, digits with a point, an
+// exponent written with E or D. Takes the usual numbers only (at most 19
+// digits whose value fits in 53 bits, powers of ten within 10^+-22) and
+// gives kOther for the others. p moves to where the number's text ends.
+Decimal scan_parameter(const char*& p, const char* end, double& value);
+
 // Reads a number as "%lf" does (leading white space, sign, digits, point,
 // exponent, and the C library's other forms) from a NUL-terminated text, to
 // the same double. Returns false when none is read.

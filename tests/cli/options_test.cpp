@@ -12,17 +12,10 @@
 
 #include "cli/cli_fixture.hpp"
 #include "igs/diagnostics.hpp"
+#include "support/trans_checks.hpp"
 
 namespace tavrin::test {
 namespace {
-
-void expect_same_view(const Trans& got, const Trans& want) {
-  const double g[] = {got.r11, got.r12, got.r13, got.t1,  got.r21, got.r22,
-                      got.r23, got.t2,  got.r31, got.r32, got.r33, got.t3};
-  const double w[] = {want.r11, want.r12, want.r13, want.t1,  want.r21, want.r22,
-                      want.r23, want.t2,  want.r31, want.r32, want.r33, want.t3};
-  for (int k = 0; k < 12; ++k) EXPECT_EQ(g[k], w[k]) << "matrix element " << k;
-}
 
 void expect_same(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.opt.foutblk, want.opt.foutblk) << "foutblk";
@@ -37,7 +30,7 @@ void expect_same(const CommandLine& got, const CommandLine& want) {
   EXPECT_EQ(got.opt.ftextxy, want.opt.ftextxy) << "ftextxy";
   EXPECT_EQ(got.opt.fptrans, want.opt.fptrans) << "fptrans";
   EXPECT_EQ(got.opt.foutext, want.opt.foutext) << "foutext";
-  expect_same_view(got.opt.viewpnt, want.opt.viewpnt);
+  expect_trans(got.opt.viewpnt, want.opt.viewpnt);
   EXPECT_EQ(got.InFileName, want.InFileName) << "InFileName";
   EXPECT_EQ(got.OutPath, want.OutPath) << "OutPath";
   EXPECT_EQ(got.OutName, want.OutName) << "OutName";
@@ -77,7 +70,7 @@ TEST(ReadArguments, DefaultsWithoutArguments) {
   EXPECT_EQ(p.cl.opt.ftextxy, 1);
   EXPECT_EQ(p.cl.opt.fptrans, 1);
   EXPECT_EQ(p.cl.opt.foutext, 1);
-  expect_same_view(p.cl.opt.viewpnt, Trans{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
+  expect_trans(p.cl.opt.viewpnt, Trans{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
   EXPECT_EQ(p.cl.InFileName, "");
   EXPECT_EQ(p.cl.OutPath, "");
   EXPECT_EQ(p.cl.OutName, "");

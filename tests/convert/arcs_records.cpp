@@ -5,60 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/options.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
 
-namespace tavrin {
+namespace tavrin::test {
 namespace {
-
-using test::convert_string;
-using test::crlf;
-using test::entities;
-using test::groups;
-using test::IgesBuilder;
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-const std::vector<std::string> kLayer0 = {"  8", "0"};
-
-std::string arc_rec(XYZ c, double r, double s1, double s2,
-                    const std::vector<std::string>& attributes = kLayer0) {
-  std::vector<std::string> l = {"  0", "ARC"};
-  l.insert(l.end(), attributes.begin(), attributes.end());
-  for (const std::string& s :
-       {std::string(" 10"), f(c.x), std::string(" 20"), f(c.y), std::string(" 30"), f(c.z),
-        std::string(" 40"), f(r), std::string(" 50"), f(s1), std::string(" 51"), f(s2)}) {
-    l.push_back(s);
-  }
-  return crlf(l);
-}
-std::string circle_rec(XYZ c, double r) {
-  return crlf(
-      {"  0", "CIRCLE", "  8", "0", " 10", f(c.x), " 20", f(c.y), " 30", f(c.z), " 40", f(r)});
-}
-std::string point_rec(XYZ a) {
-  return crlf({"  0", "POINT", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z)});
-}
-std::string line_rec(XYZ a, XYZ b) {
-  return crlf({"  0", "LINE", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z), " 11",
-               f(b.x), " 21", f(b.y), " 31", f(b.z)});
-}
-std::string polyline_rec(const std::vector<XYZ>& vs) {
-  std::string s = crlf({"  0", "POLYLINE", " 66", "1", "  8", "0", " 10", "0.000000", " 20",
-                        "0.000000", " 30", "0.000000"});
-  for (const XYZ& v : vs) s += crlf({"  0", "VERTEX", " 10", f(v.x), " 20", f(v.y), " 30", f(v.z)});
-  return s + crlf({"  0", "SEQEND"});
-}
 
 // The drawing: optionally a matrix entity, then the arc (using it when given).
 std::string drawing(const std::string& arc, const std::string& matrix = "") {
@@ -295,4 +252,4 @@ TEST(Arcs, ToleranceSetsTheChordCount) {
 }
 
 }  // namespace
-}  // namespace tavrin
+}  // namespace tavrin::test

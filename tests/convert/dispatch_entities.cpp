@@ -4,61 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "geom/trans.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
-namespace tavrin {
+namespace tavrin::test {
 namespace {
-
-using test::convert_string;
-using test::crlf;
-using test::entities;
-using test::IgesBuilder;
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-std::string msg(const std::string& text) {
-  return "**//** error **//** " + text + "\n";
-}
-
-// Records as the converter writes them for an entity on level 0 with no line
-// font and no colour: the only attribute group is the layer "0".
-std::string point_rec(XYZ a) {
-  return crlf({"  0", "POINT", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z)});
-}
-std::string line_rec(XYZ a, XYZ b) {
-  return crlf({"  0", "LINE", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z), " 11",
-               f(b.x), " 21", f(b.y), " 31", f(b.z)});
-}
-std::string polyline_rec(const std::vector<XYZ>& vs) {
-  std::string s = crlf({"  0", "POLYLINE", " 66", "1", "  8", "0", " 10", "0.000000", " 20",
-                        "0.000000", " 30", "0.000000"});
-  for (const XYZ& v : vs) s += crlf({"  0", "VERTEX", " 10", f(v.x), " 20", f(v.y), " 30", f(v.z)});
-  return s + crlf({"  0", "SEQEND"});
-}
-
-// An entity that the driver leaves to its parent (subordinate switch 01).
-int add_child(IgesBuilder& b, int type, const std::string& params) {
-  IgesBuilder::Entity e;
-  e.type = type;
-  e.params = params;
-  e.status = "00010000";
-  return b.add(e);
-}
-
-std::string ptr(int p) {
-  return std::to_string(p);
-}
 
 TEST(Dispatch, TypeRepeatedInTheParametersDiffersGivesOneMessageAndConvertsByDirectoryType) {
   IgesBuilder b;
@@ -315,4 +272,4 @@ TEST(Dispatch, CopiousDataCutShortInsideATuple) {
 }
 
 }  // namespace
-}  // namespace tavrin
+}  // namespace tavrin::test

@@ -3,48 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
 
 namespace tavrin::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-Lines point(int code, XYZ p) {
-  char c[3][8];
-  for (int k = 0; k < 3; ++k) std::snprintf(c[k], sizeof c[k], "%3d", code + 10 * k);
-  return {c[0], f(p.x), c[1], f(p.y), c[2], f(p.z)};
-}
-
 // Every leader below carries line font 1, colour 2 and level 5.
 const Lines kAttrs = {"  6", "SOLID", " 62", "2", "  8", "5"};
 
 std::string line(XYZ p, XYZ q) {
-  return crlf(Lines{"  0", "LINE"} + kAttrs + point(10, p) + point(11, q));
+  return line_rec(p, q, kAttrs);
 }
 std::string circle(XYZ c, double r) {
-  return crlf(Lines{"  0", "CIRCLE"} + kAttrs + point(10, c) + Lines{" 40", f(r)});
+  return circle_rec(c, r, kAttrs);
 }
 std::string arc(XYZ c, double r, double a1, double a2) {
-  return crlf(Lines{"  0", "ARC"} + kAttrs + point(10, c) +
-              Lines{" 40", f(r), " 50", f(a1), " 51", f(a2)});
+  return arc_rec(c, r, a1, a2, kAttrs);
 }
 
 IgesBuilder::Entity leader(const std::string& params, int form, bool dependent = false) {

@@ -3,35 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
 
 namespace tavrin::test {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-Lines point(int code, XYZ p) {
-  char c[3][8];
-  for (int k = 0; k < 3; ++k) std::snprintf(c[k], sizeof c[k], "%3d", code + 10 * k);
-  return {c[0], f(p.x), c[1], f(p.y), c[2], f(p.z)};
-}
 
 // The note entity carries line font 1, colour 3 and level 7.
 const Lines kNoteAttrs = {"  6", "SOLID", " 62", "3", "  8", "7"};
@@ -44,7 +25,7 @@ std::string text_rec(XYZ s, double height, double rotation, double width, double
 }
 
 std::string frame_line(const char* type, XYZ p, XYZ q) {
-  return crlf(Lines{"  0", "LINE", "  6", type, "  8", "TAVRIN"} + point(10, p) + point(11, q));
+  return line_rec(p, q, {"  6", type, "  8", "TAVRIN"});
 }
 
 // The four frame lines of a box with corners S, B (baseline end), T (top of

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,44 +11,22 @@
 #include "geom/flatten.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
 
 namespace tavrin::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-Lines point(int code, XYZ p) {
-  char c[3][8];
-  for (int k = 0; k < 3; ++k) std::snprintf(c[k], sizeof c[k], "%3d", code + 10 * k);
-  return {c[0], f(p.x), c[1], f(p.y), c[2], f(p.z)};
-}
-
 // The spline entity carries line font 2, colour 4 and level 9.
 const Lines kAttrs = {"  6", "DASHED", " 62", "4", "  8", "9"};
 
 std::string polyline(const std::vector<XYZ>& vertices) {
-  Lines l = Lines{"  0", "POLYLINE", " 66", "1"} + kAttrs + point(10, {0, 0, 0});
-  for (const XYZ& v : vertices) l = l + Lines{"  0", "VERTEX"} + point(10, v);
-  return crlf(l + Lines{"  0", "SEQEND"});
+  return polyline_rec(vertices, kAttrs);
 }
 
 std::string lines(const std::vector<XYZ>& vertices) {
   std::string s;
-  for (size_t i = 1; i < vertices.size(); ++i) {
-    s += crlf(Lines{"  0", "LINE"} + kAttrs + point(10, vertices[i - 1]) + point(11, vertices[i]));
-  }
+  for (size_t i = 1; i < vertices.size(); ++i) s += line_rec(vertices[i - 1], vertices[i], kAttrs);
   return s;
 }
 

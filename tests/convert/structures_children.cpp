@@ -5,47 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
-namespace tavrin {
+namespace tavrin::test {
 namespace {
 
-using test::convert_string;
-using test::crlf;
-using test::entities;
-using test::IgesBuilder;
-
-std::string f(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
-}
-
-std::string msg(const std::string& text) {
-  return "**//** error **//** " + text + "\n";
-}
-
-std::string point_rec(XYZ a) {
-  return crlf({"  0", "POINT", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z)});
-}
-std::string line_rec(XYZ a, XYZ b) {
-  return crlf({"  0", "LINE", "  8", "0", " 10", f(a.x), " 20", f(a.y), " 30", f(a.z), " 11",
-               f(b.x), " 21", f(b.y), " 31", f(b.z)});
-}
-
-std::string ptr(int p) {
-  return std::to_string(p);
-}
-
-// Status fields: subordinate (the driver leaves the entity to its parent),
-// and blanked as well (the driver skips it even under +D).
-const char* const kSubordinate = "00010000";
+// The status field of a child that is blanked as well: the driver skips it
+// even under +D.
 const char* const kBlankedSubordinate = "01010000";
 
 int add_with(IgesBuilder& b, int type, const std::string& params, const char* status, int tfm = 0,
@@ -57,9 +30,6 @@ int add_with(IgesBuilder& b, int type, const std::string& params, const char* st
   e.tfm = tfm;
   e.form = form;
   return b.add(e);
-}
-int add_child(IgesBuilder& b, int type, const std::string& params, int tfm = 0) {
-  return add_with(b, type, params, kSubordinate, tfm);
 }
 
 // The line from (0,0,0) to (1,0,0), as a child.
@@ -517,4 +487,4 @@ TEST(Structures, WorkBoundCountsEveryNonZeroPointer) {
 }
 
 }  // namespace
-}  // namespace tavrin
+}  // namespace tavrin::test

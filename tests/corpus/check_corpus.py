@@ -33,12 +33,16 @@ import sys
 import tempfile
 from collections import Counter
 
-import iges_model as im
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import iges_model as im  # noqa: E402
 
 OPTION_SETS = ["", "-V1", "-V3", "-P", "+D", "+A -S -U", "-J1", "-C0.01"]
 
 # The 4 MB drawing is converted under the default options only.
 DEFAULT_ONLY = {"impeller"}
+
+# Option sets for single drawings, beyond the common ones.
+EXTRA_OPTION_SETS = {"sub408": ["-U"]}
 
 NORMAL_END = b"Normal End******\n"
 
@@ -63,8 +67,8 @@ MALFORMED = {
     "truncde": (1, b"**//** error **//** Entity Type Number do not match\n" +
                 fatal("Not Exist Parmeter Section in Input-file")),
     # The Terminate record's counts are wrong and it has no line end, but the
-    # Terminate section is never read; the network subfigure instance (414)
-    # is not a converted type and is passed over without a message.
+    # Terminate section is never read; the circular array subfigure instance
+    # (414) is not a converted type and is passed over without a message.
     "bad414": (0, NORMAL_END),
 }
 
@@ -112,7 +116,6 @@ class Dxf:
 
     def __init__(self, data):
         lines = data.split(b"\r\n")
-        self.complete = lines[-1] == b""
         self.pairs = [(int(lines[i]), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
         self.sections = {}
         name = None
@@ -147,8 +150,7 @@ class Dxf:
         return [r.first(2).decode("latin-1") for r in self._records("TABLES") if r.kind == "LAYER"]
 
     def layer_count(self):
-        records = self._records("TABLES")
-        for k, r in enumerate(records):
+        for r in self._records("TABLES"):
             if r.kind == "TABLE" and r.first(2) == b"LAYER":
                 return int(r.first(70))
         return None
@@ -221,10 +223,16 @@ def check_extents(dxf, status):
                "the header does not hold the placeholders: %s %s" % (top, bottom))
         return
     expect(len(axes[0]) == len(axes[1]) == len(axes[2]), "a point lacks a coordinate")
+
+    def same(text, value):
+        if b"e" in text:  # too wide for %15.6f, written with fewer digits
+            return math.isclose(float(text), value, rel_tol=1e-6)
+        return round(float(text), 6) == round(value, 6)
+
     for k in range(3):
-        expect(round(top[k], 6) == round(max(axes[k]), 6),
+        expect(same(header["$EXTMAX"][k], max(axes[k])),
                "$EXTMAX axis %d is %r, the points reach %r" % (k, top[k], max(axes[k])))
-        expect(round(bottom[k], 6) == round(min(axes[k]), 6),
+        expect(same(header["$EXTMIN"][k], min(axes[k])),
                "$EXTMIN axis %d is %r, the points reach %r" % (k, bottom[k], min(axes[k])))
 
 
@@ -251,13 +259,14 @@ def check_model(dxf, model):
 
 
 def check_cals1(run):
-    # 87 lines (110) and 30 arcs (100, all under the identity 124 at D1) are
-    # independent; 4 copious data and 54 notes are independent or the notes
-    # and witness lines of the 18 dimensions and labels, which also reach the
-    # 28 leaders. The notes hold 60 strings, none empty; every string gives a
+    # Independent: 87 lines, 30 arcs (all under the identity matrix at D1, so
+    # they stay ARC or CIRCLE), 4 copious data and 36 notes. The 18 dimensions
+    # and labels (10 linear, 5 labels, 2 radius, 1 diameter with one leader
+    # pointer 0) bring in the other 18 notes, 28 leaders and 20 copious data
+    # witness lines. The 54 notes hold 60 strings, none empty: each gives a
     # TEXT and its frame of 4 LINEs. The leaders are 20 wedges (form 1, 2
-    # LINEs) and 8 triangles (form 2, 3 LINEs), with 38 segments in all.
-    # So: TEXT 60, LINE 87 + 4*60 + 20*2 + 8*3 + 38 = 429, ARC and CIRCLE 30,
+    # LINEs) and 8 triangles (form 2, 3 LINEs) with 38 segments in all. So:
+    # TEXT 60, LINE 87 + 4*60 + 20*2 + 8*3 + 38 = 429, ARC and CIRCLE 30,
     # POLYLINE 4 + 20 = 24.
     k = run.dxf.kinds()
     got = (k["TEXT"], k["LINE"], k["ARC"] + k["CIRCLE"], k["POLYLINE"])
@@ -315,10 +324,15 @@ def check_cals2_bytes(run):
     expect(high == Counter({0xAE: 4, 0xAF: 4, 0xF1: 7}), "high bytes in the texts: %s" % high)
 
 
+def view_of(run):
+    return im.VIEWS[run.model.opt.view]
+
+
 def check_points(run):
     # Every independent point (116, no symbol, no matrix) is one POINT at its
-    # own coordinates, in directory order.
-    expected = [(p.num(1), p.num(2), p.num(3))
+    # own coordinates seen through the view, in directory order.
+    view = view_of(run)
+    expected = [im.xyztrans((p.num(1), p.num(2), p.num(3)), view)
                 for p in (run.iges.params(ptr) for ptr, e in run.iges.entries.items()
                           if e.TYP == 116 and e.ST2 == 0)]
     got = [r.point() for r in run.dxf.of("POINT")]
@@ -327,7 +341,11 @@ def check_points(run):
 
 
 def check_lines(run, expected):
-    got = [(r.point(10), r.point(11)) for r in run.dxf.of("LINE")]
+    check_lines_of(run.dxf.of("LINE"), expected)
+
+
+def check_lines_of(lines, expected):
+    got = [(r.point(10), r.point(11)) for r in lines]
     expect(len(got) == len(expected), "%d LINEs, expected %d" % (len(got), len(expected)))
     for (a, b), (c, d) in zip(got, expected):
         expect(near(a, c) and near(b, d), "LINE %s-%s, expected %s-%s" % (a, b, c, d))
@@ -365,6 +383,15 @@ def check_sub408(run):
     expect(attrs == [(b"SOLID", b"2"), (b"DOTTED", b"3"), (b"DASHED", b"4")] * 4, "attributes %s" % attrs)
 
 
+def check_sub408_unplaced(run):
+    # With -U the definition's lines get neither the instance's matrix nor
+    # its placement and scale: each of the four instances draws the triangle
+    # where the definition has it.
+    triangle = [((0, 0, 0), (2, 1.5, 0)), ((2, 1.5, 0), (2, 0, 0)), ((2, 0, 0), (0, 0, 0))]
+    lines = [r for r in run.dxf.of("LINE") if r.first(8) == b"0"][:12]
+    check_lines_of(lines, triangle * 4)
+
+
 def check_comp102(run):
     # The composite curve converts its constituents one by one, in order:
     # the point, the line, the arc and the spline; nothing joins them. The
@@ -399,7 +426,7 @@ def check_dim216(run):
 
 def check_cd106f63(run):
     # A closed planar curve (form 63) is written as an open polyline through
-    # its five points as given: no closing vertex, no group 70.
+    # its five points as given: no vertex added, no group 70.
     (poly, vertices), = run.dxf.polylines()
     expect(poly.first(70) is None, "the polyline carries a group 70")
     expected = [(15, 10, 0), (16, 10, 0), (16, 9.25, 0), (15, 9.25, 0), (15, 10, 0)]
@@ -446,13 +473,15 @@ def check_startrek(run):
 
 
 def check_surf2d(run):
-    # Each copious data entity (IP 1) is one polyline through its N points.
+    # Each copious data entity (IP 1) is one polyline through its N points,
+    # seen through the view.
+    view = view_of(run)
     polylines = run.dxf.polylines()
     entries = [run.iges.params(ptr) for ptr, e in run.iges.entries.items() if e.TYP == 106]
     expect(len(polylines) == len(entries) == 88, "%d polylines" % len(polylines))
     for (_, vertices), p in zip(polylines, entries):
         n, zt = p.int(2), p.num(3)
-        points = [(p.num(4 + 2 * k), p.num(5 + 2 * k), zt) for k in range(n)]
+        points = [im.xyztrans((p.num(4 + 2 * k), p.num(5 + 2 * k), zt), view) for k in range(n)]
         expect(len(vertices) == n and near(vertices[0], points[0]) and near(vertices[-1], points[-1]),
                "a polyline of %d vertices for %d points" % (len(vertices), n))
 
@@ -495,9 +524,8 @@ def check_tubes(run):
 
 
 def check_chassis(run):
-    # Every arc has a rigid 3-D matrix and becomes a polyline whose n + 1
-    # vertices lie on the mapped circle, from the mapped start to the mapped
-    # end.
+    # Every arc has a rigid 3-D matrix and becomes a polyline whose vertices
+    # lie on the mapped circle, from the mapped start to the mapped end.
     polylines = run.dxf.polylines()
     arcs = [(ptr, e) for ptr, e in run.iges.entries.items() if e.TYP == 100]
     expect(len(polylines) == len(arcs), "%d polylines for %d arcs" % (len(polylines), len(arcs)))
@@ -510,7 +538,8 @@ def check_chassis(run):
         c = im.xyztrans(centre, m)
         for v in vertices:
             expect(abs(math.dist(v, c) - r) < 1e-5 * max(1, r), "arc %d: a vertex off its circle" % ptr)
-        expect(near(vertices[0], im.xyztrans(start, m), 1e-5) and near(vertices[-1], im.xyztrans(end, m), 1e-5),
+        expect(near(vertices[0], im.xyztrans(start, m), 1e-5) and
+               near(vertices[-1], im.xyztrans(end, m), 1e-5),
                "arc %d: the polyline does not run from start to end" % ptr)
 
 
@@ -532,8 +561,8 @@ def check_spline_ends(run):
         last_seg = base + 12 * (n - 1)
         length = p.num(5 + n) - p.num(4 + n)
         c = [p.num(last_seg + k) for k in range(12)]
-        end = im.xyztrans(tuple(((c[4 * a + 3] * length + c[4 * a + 2]) * length + c[4 * a + 1]) * length + c[4 * a]
-                                for a in range(3)), tr)
+        end = im.xyztrans(tuple(((c[4 * a + 3] * length + c[4 * a + 2]) * length + c[4 * a + 1]) * length +
+                                c[4 * a] for a in range(3)), tr)
         match = [v for v in polylines if v and near(v[0], first, 1e-5) and near(v[-1], end, 1e-5)]
         expect(match, "no polyline from %s to %s for the spline at D%d" % (first, end, ptr))
         found += 1
@@ -588,22 +617,23 @@ CHECKS = {
     "cals1": [("", check_cals1)],
     "cals2": [("", check_angular_arcs), ("+A -S -U", check_angular_straight_with_U),
               ("", check_cals2_bytes)],
-    "apfiga2": [("", check_points), ("", check_angular_arcs),
+    "apfiga2": [("", check_points), ("-V1", check_points), ("", check_angular_arcs),
                 ("+A -S -U", check_angular_straight_with_U)],
     "apdwg1": [("", check_apdwg1)],
     "sub124": [("", check_sub124)],
-    "sub408": [("", check_sub408)],
+    "sub408": [("", check_sub408), ("-U", check_sub408_unplaced)],
     "comp102": [("", check_comp102)],
     "dim216": [("", check_dim216)],
     "cd106f63": [("", check_cd106f63)],
     "cd106f12": [("", check_cd106f12), ("-V1", check_cd106f12_xz)],
     "startrek": [("", check_startrek)],
-    "surf2d": [("", check_surf2d)],
+    "surf2d": [("", check_surf2d), ("-V3", check_surf2d)],
     "bad414": [("", check_bad414)],
     "curves": [("", check_curves)],
     "tubes": [("", check_tubes)],
     "chassis": [("", check_chassis)],
-    "spl112": [("", check_spline_ends), ("-V3", check_spline_ends), ("-C0.01", check_spline_ends)],
+    "spl112": [("", check_spline_ends), ("-V3", check_spline_ends), ("-C0.01", check_spline_ends),
+               ("-V3", check_points)],
     "splines": [("", check_spline_ends)],
     "a2001": [("", check_a2001), ("-J1", check_a2001_jis)],
     # Everything convertible in these is a physically dependent part of an
@@ -684,7 +714,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tavrin-corpus-") as workdir:
         for name in names:
             source = os.path.join(args.corpus, name + ".igs")
-            for options in ([""] if name in DEFAULT_ONLY else OPTION_SETS):
+            option_sets = [""] if name in DEFAULT_ONLY else OPTION_SETS + EXTRA_OPTION_SETS.get(name, [])
+            for options in option_sets:
                 label = "%s [%s]" % (name, options or "defaults")
                 try:
                     run, extra = run_case(os.path.abspath(args.tavrin), source, name, options, workdir)

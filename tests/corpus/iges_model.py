@@ -130,9 +130,6 @@ class Iges:
                 seen.append(e.LVL)
         return [str(v) for v in seen] + ["TAVRIN"]
 
-    def types(self):
-        return Counter(e.TYP for e in self.entries.values())
-
 
 class Options:
     def __init__(self, args=""):
@@ -237,8 +234,9 @@ class Model:
         self.opt = opt
         self.view = VIEWS[opt.view]
         self.count = Counter()
-        # Vertices of reached spline curves, which this model does not count.
+        # Set when a spline curve was reached: its vertices are not counted.
         self.open_vertices = False
+        # The text of every TEXT record, in the order written.
         self.texts = []
         self._chain = []
 
@@ -384,7 +382,8 @@ class Model:
                     self.count["LINE"] += 4
 
     def leader(self, e, p, tr, axyz):
-        n, a, b, zt = p.int(1), p.num(2), p.num(3) / 2, p.num(4)
+        # The arrowhead width matters to no record count.
+        n, a, zt = p.int(1), p.num(2), p.num(4)
         if n < 0:
             return
         tip = (p.num(5), p.num(6), zt)

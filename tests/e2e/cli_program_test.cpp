@@ -2,40 +2,21 @@
 // rule, missing files, fatal messages and exit statuses, compared byte for byte.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/cp932.hpp"
+#include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// UTF-8 text as code page 932 bytes, converted by the C library.
-std::string sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inleft = utf8.size();
-  char* o = out.data();
-  size_t oleft = out.size();
-  const size_t r = iconv(cd, &in, &inleft, &o, &oleft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || inleft != 0) throw std::runtime_error("not convertible");
-  out.resize(out.size() - oleft);
-  return out;
-}
-
-std::string error_line(const std::string& text) {
-  return "**//** error **//** " + text + "\n";
-}
 
 const char* const kHelpUtf8[] = {
     "=== TAVRIN.EXE : IGES->DXF ｺﾝﾊﾞｰﾀｰ ==== TAVRIN project",
@@ -76,12 +57,6 @@ std::string names(const std::string& in, const std::string& out) {
 
 const std::string kNormalEnd = "Normal End******\n";
 
-std::string dos(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
 // The drawing of one line from (0, 0, 0) to (10, 5, 0) on level 5, line
 // font 1, colour 2.
 std::string line_iges() {
@@ -111,38 +86,38 @@ std::string ltype_table() {
       {"CENTER", "一点鎖線", "     4", "10.0", {"6.25", "-1.25", "1.25", "-1.25"}},
       {"DOTTED", "点線", "     2", "2.5", {"0.625", "-1.875"}},
   };
-  std::string s = dos({"  0", "TABLE", "  2", "LTYPE", " 70", "     5"});
+  std::string s = crlf({"  0", "TABLE", "  2", "LTYPE", " 70", "     5"});
   for (const LType& t : types) {
-    s += dos({"  0", "LTYPE", "  2", t.name, "  3", sjis(t.description), " 72", "    65", " 73",
-              t.count, " 40", t.length});
-    for (const std::string& v : t.elements) s += dos({" 49", v});
+    s += crlf({"  0", "LTYPE", "  2", t.name, "  3", sjis(t.description), " 72", "    65", " 73",
+               t.count, " 40", t.length});
+    for (const std::string& v : t.elements) s += crlf({" 49", v});
   }
-  return s + dos({"  0", "ENDTAB"});
+  return s + crlf({"  0", "ENDTAB"});
 }
 
 std::string placeholder_header() {
-  return dos({"  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX",
-              " 10", "       0.000000", " 20", "       0.000000", " 30", "       0.000000",
-              "  9", "$EXTMIN",         " 10", "     420.000000", " 20", "     297.000000",
-              " 30", "       0.000000", "  0", "ENDSEC"});
+  return crlf({"  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX",
+               " 10", "       0.000000", " 20", "       0.000000", " 30", "       0.000000",
+               "  9", "$EXTMIN",         " 10", "     420.000000", " 20", "     297.000000",
+               " 30", "       0.000000", "  0", "ENDSEC"});
 }
 
 // The whole DXF file of line_iges().
 std::string line_dxf() {
   const std::string header =
-      dos({"  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX",
-           " 10", "      10.000000", " 20", "       5.000000", " 30", "       0.000000",
-           "  9", "$EXTMIN",         " 10", "       0.000000", " 20", "       0.000000",
-           " 30", "       0.000000", "  0", "ENDSEC"});
+      crlf({"  0", "SECTION",         "  2", "HEADER",          "  9", "$EXTMAX",
+            " 10", "      10.000000", " 20", "       5.000000", " 30", "       0.000000",
+            "  9", "$EXTMIN",         " 10", "       0.000000", " 20", "       0.000000",
+            " 30", "       0.000000", "  0", "ENDSEC"});
   const std::string layers =
-      dos({"  0", "TABLE", "  2", "LAYER", " 70", "     2", "  0", "LAYER", "  2", "5", "  0",
-           "LAYER", "  2", "TAVRIN", "  0", "ENDTAB", "  0", "ENDSEC"});
+      crlf({"  0", "TABLE", "  2", "LAYER", " 70", "     2", "  0", "LAYER", "  2", "5", "  0",
+            "LAYER", "  2", "TAVRIN", "  0", "ENDTAB", "  0", "ENDSEC"});
   const std::string entities =
-      dos({"  0",      "SECTION",  "  2",      "ENTITIES", "  0",    "LINE",      "  6",
-           "SOLID",    " 62",      "2",        "  8",      "5",      " 10",       "0.000000",
-           " 20",      "0.000000", " 30",      "0.000000", " 11",    "10.000000", " 21",
-           "5.000000", " 31",      "0.000000", "  0",      "ENDSEC", "  0",       "EOF"});
-  return header + dos({"  0", "SECTION", "  2", "TABLES"}) + ltype_table() + layers + entities;
+      crlf({"  0",      "SECTION",  "  2",      "ENTITIES", "  0",    "LINE",      "  6",
+            "SOLID",    " 62",      "2",        "  8",      "5",      " 10",       "0.000000",
+            " 20",      "0.000000", " 30",      "0.000000", " 11",    "10.000000", " 21",
+            "5.000000", " 31",      "0.000000", "  0",      "ENDSEC", "  0",       "EOF"});
+  return header + crlf({"  0", "SECTION", "  2", "TABLES"}) + ltype_table() + layers + entities;
 }
 
 class Program : public ::testing::Test {
@@ -173,15 +148,15 @@ TEST_F(Program, HelpAloneEndsWithoutPrompt) {
 TEST_F(Program, HelpComesOnlyAfterEveryArgumentIsRead) {
   {
     SCOPED_TRACE("-h -V9 stops first");
-    expect(run({"-h", "-V9"}), 1, "", error_line(sjis("-Vn  n は 0 から 3 までです。")));
+    expect(run({"-h", "-V9"}), 1, "", msg(sjis("-Vn  n は 0 から 3 までです。")));
   }
   {
     SCOPED_TRACE("-h -x: the message, then the help");
-    expect(run({"-h", "-x"}), 0, help_text(), error_line("wrong option"));
+    expect(run({"-h", "-x"}), 0, help_text(), msg("wrong option"));
     // Both streams into one file show the order.
     const RunResult merged =
         run_program("/bin/sh", {"-c", "\"$0\" -h -x 2>&1", tavrin_exe()}, dir_.path());
-    expect(merged, 0, error_line("wrong option") + help_text(), "");
+    expect(merged, 0, msg("wrong option") + help_text(), "");
   }
 }
 
@@ -216,8 +191,7 @@ TEST_F(Program, ConvertsAndEndsNormally) {
 
 TEST_F(Program, WrongOptionIsReportedAndTheRunGoesOn) {
   write("PART.IGS", line_iges());
-  expect(run({"-x", "PART"}), 0, names("PART.IGS", "PART.DXF"),
-         error_line("wrong option") + kNormalEnd);
+  expect(run({"-x", "PART"}), 0, names("PART.IGS", "PART.DXF"), msg("wrong option") + kNormalEnd);
   EXPECT_EQ(read("PART.DXF"), line_dxf());
 }
 
@@ -257,7 +231,7 @@ TEST_F(Program, ExistingOutputAndTheOverwriteSwitch) {
   write("PART.IGS", line_iges());
   write("PART.DXF", "keep me");
   expect(run({"-R", "PART"}), 1, names("PART.IGS", "PART.DXF"),
-         error_line("File Exist! Cannot overwrite"));
+         msg("File Exist! Cannot overwrite"));
   EXPECT_EQ(read("PART.DXF"), "keep me");
   expect(run({"+R", "PART"}), 0, names("PART.IGS", "PART.DXF"), kNormalEnd);
   EXPECT_EQ(read("PART.DXF"), line_dxf());
@@ -267,21 +241,20 @@ TEST_F(Program, ExistingOutputAndTheOverwriteSwitch) {
 }
 
 TEST_F(Program, MissingInputStopsBeforeTheOutputIsTouched) {
-  expect(run({"NOPE"}), 1, names("NOPE.IGS", "NOPE.DXF"), error_line("Cannnot open inputput-file"));
+  expect(run({"NOPE"}), 1, names("NOPE.IGS", "NOPE.DXF"), msg("Cannnot open inputput-file"));
   EXPECT_FALSE(exists("NOPE.DXF"));
   write("NOPE.DXF", "keep me");
-  expect(run({"-R", "NOPE"}), 1, names("NOPE.IGS", "NOPE.DXF"),
-         error_line("Cannnot open inputput-file"));
+  expect(run({"-R", "NOPE"}), 1, names("NOPE.IGS", "NOPE.DXF"), msg("Cannnot open inputput-file"));
   EXPECT_EQ(read("NOPE.DXF"), "keep me");
   fs::create_directory(dir_ / "DIR.IGS");
-  expect(run({"DIR"}), 1, names("DIR.IGS", "DIR.DXF"), error_line("Cannnot open inputput-file"));
+  expect(run({"DIR"}), 1, names("DIR.IGS", "DIR.DXF"), msg("Cannnot open inputput-file"));
   EXPECT_FALSE(exists("DIR.DXF"));
 }
 
 TEST_F(Program, MissingOutputDirectory) {
   write("PART.IGS", line_iges());
   expect(run({"-Onodir", "PART"}), 1, names("PART.IGS", "nodir/PART.DXF"),
-         error_line("Cannnot open output-file"));
+         msg("Cannnot open output-file"));
   EXPECT_FALSE(exists("nodir"));
 }
 
@@ -292,7 +265,7 @@ TEST_F(Program, ReaderFaultKeepsThePartialOutput) {
   // Start and Global records only: the directory is missing.
   write("NODIR.IGS", full.substr(0, full.find("D      1") - 72));
   expect(run({"NODIR"}), 1, names("NODIR.IGS", "NODIR.DXF"),
-         error_line("Not Exist Directory Section in Input-file"));
+         msg("Not Exist Directory Section in Input-file"));
   const std::string dxf = read("NODIR.DXF");
   EXPECT_EQ(dxf.substr(0, placeholder_header().size()), placeholder_header());
   EXPECT_EQ(dxf.find("LAYER"), std::string::npos);
@@ -320,30 +293,27 @@ TEST_F(Program, CommandLineFaults) {
       {"PART -A",
        {"PART", "-A"},
        "",
-       error_line(sjis("入力ファイル名の前に [options] を書いてください。"))},
-      {"-N at the end",
-       {"-N"},
-       "",
-       error_line(sjis("-Oxxxx 出力ファイル名xxxを指定してください。"))},
-      {"-O at the end", {"-O"}, "", error_line(sjis("-Oxxxx 出力パス名xxxを指定してください。"))},
+       msg(sjis("入力ファイル名の前に [options] を書いてください。"))},
+      {"-N at the end", {"-N"}, "", msg(sjis("-Oxxxx 出力ファイル名xxxを指定してください。"))},
+      {"-O at the end", {"-O"}, "", msg(sjis("-Oxxxx 出力パス名xxxを指定してください。"))},
       {"-V 2 PART",
        {"-V", "2", "PART"},
        "",
-       error_line(sjis("-Vn または -V(r11,...,t3) を指定してください"))},
-      {"-V4 PART", {"-V4", "PART"}, "", error_line(sjis("-Vn  n は 0 から 3 までです。"))},
+       msg(sjis("-Vn または -V(r11,...,t3) を指定してください"))},
+      {"-V4 PART", {"-V4", "PART"}, "", msg(sjis("-Vn  n は 0 から 3 までです。"))},
       {"-V(1e3,...",
        {"-V(1e3,0,0,0,0,0,0,0,0,0,0,0)", "PART"},
        "",
-       error_line(sjis("-V(r11,...,t3) を指定してください"))},
-      {"a lone @", {"@"}, "", error_line("cannot open response-file")},
+       msg(sjis("-V(r11,...,t3) を指定してください"))},
+      {"a lone @", {"@"}, "", msg("cannot open response-file")},
       {"@@X names the input @X",
        {"@@X"},
        names("@X.IGS", "@X.DXF"),
-       error_line("Cannnot open inputput-file")},
+       msg("Cannnot open inputput-file")},
       {"-C 0.05: the value is the input name",
        {"-C", "0.05"},
        names("0.05", "0.DXF"),
-       error_line("Cannnot open inputput-file")},
+       msg("Cannnot open inputput-file")},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);

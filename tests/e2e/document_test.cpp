@@ -12,6 +12,7 @@
 #include "igs/diagnostics.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
+#include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
 #include "support/run_program.hpp"
 
@@ -20,24 +21,15 @@ namespace {
 
 using test::convert_string;
 using test::crlf;
+using test::f;
 using test::IgesBuilder;
-
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using test::Lines;
+using test::point;
+using test::operator+;
 
 std::string wide(double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%15.6f", v);
-  return b;
-}
-
-std::string fixed(double v) {
-  char b[512];
-  std::snprintf(b, sizeof b, "%f", v);
   return b;
 }
 
@@ -85,13 +77,12 @@ Lines entities(const Lines& records) {
 // A LINE record with only a layer group, as written for an entry with no
 // line font and no colour.
 Lines line_record(const std::string& layer, XYZ a, XYZ b) {
-  return {"  0", "LINE",     "  8", layer,      " 10", fixed(a.x), " 20", fixed(a.y),
-          " 30", fixed(a.z), " 11", fixed(b.x), " 21", fixed(b.y), " 31", fixed(b.z)};
+  return Lines{"  0", "LINE", "  8", layer} + point(10, a) + point(11, b);
 }
 
 std::string line_params(XYZ a, XYZ b) {
-  return "110," + fixed(a.x) + "," + fixed(a.y) + "," + fixed(a.z) + "," + fixed(b.x) + "," +
-         fixed(b.y) + "," + fixed(b.z) + ";";
+  return "110," + f(a.x) + "," + f(a.y) + "," + f(a.z) + "," + f(b.x) + "," + f(b.y) + "," +
+         f(b.z) + ";";
 }
 
 // The text of the layer table: from its TABLE record to the end of TABLES.

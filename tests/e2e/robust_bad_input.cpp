@@ -68,30 +68,27 @@ struct Outcome {
 TEST(RobustBadInput, RecordLayout) {
   std::vector<std::string> recs = records(one_line());
 
-  std::vector<std::string> short79 = recs;
-  for (std::string& r : short79) r.erase(73, 1);  // a blank of the sequence number
   std::vector<std::string> long83 = recs;
   for (std::string& r : long83) r += "123";
 
   std::vector<std::string> p_for_d = recs;
   p_for_d[first_of(recs, 'D')][72] = 'P';
+  const std::vector<std::string> no_p(recs.begin(),
+                                      recs.begin() + static_cast<long>(first_of(recs, 'P')));
 
   const Outcome cases[] = {
       {"empty file", "", msg("FILE is wrong format"), true},
       // Blank records: the first letter is neither S, G nor D.
-      {"blanks", join(std::vector<std::string>(5, std::string(80, ' '))),
-       msg("Wrong IGES-Format"), true},
+      {"blanks", join(std::vector<std::string>(5, std::string(80, ' '))), msg("Wrong IGES-Format"),
+       true},
       // The record length is measured after 80 characters: the 84th byte is
       // no line end, so records are taken as 80 bytes, and the second one
       // read is the tail "123\n" of the first, without a letter.
       {"83 columns", join(long83), msg("Wrong IGES-Format"), true},
-      {"P record where the first D record belongs", join(p_for_d), msg("Wrong IGES-Format"),
-       true},
+      {"P record where the first D record belongs", join(p_for_d), msg("Wrong IGES-Format"), true},
       // Records of other letters before the Parameter section are passed over;
       // without any 'P' record the first entity cannot be read.
-      {"no parameter section", join(std::vector<std::string>(recs.begin(), recs.begin() +
-                                                                 static_cast<long>(first_of(recs, 'P')))),
-       msg("Not Exist Parmeter Section in Input-file"), true},
+      {"no parameter section", join(no_p), msg("Not Exist Parmeter Section in Input-file"), true},
       // Every byte with its high bit set: no line ends, and the first
       // record's letter is not 'S'.
       {"high bit everywhere",

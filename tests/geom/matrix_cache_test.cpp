@@ -8,11 +8,14 @@
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
 #include "support/iges_builder.hpp"
+#include "support/trans_checks.hpp"
 
 namespace tavrin {
 namespace {
 
+using test::expect_trans;
 using test::IgesBuilder;
+using test::shift;
 
 // The parameter text of a type 124 entity with the twelve given numbers.
 std::string matrix_params(const std::vector<std::string>& v, int type = 124) {
@@ -32,25 +35,6 @@ struct Reader {
   IgesFile igs{diag};
   MatrixCache cache;
 };
-
-void expect_trans(const Trans& got, const Trans& want) {
-  const double g[12] = {got.r11, got.r12, got.r13, got.t1,  got.r21, got.r22,
-                        got.r23, got.t2,  got.r31, got.r32, got.r33, got.t3};
-  const double w[12] = {want.r11, want.r12, want.r13, want.t1,  want.r21, want.r22,
-                        want.r23, want.t2,  want.r31, want.r32, want.r33, want.t3};
-  for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(g[i], w[i]);
-  }
-}
-
-Trans shift(double x, double y, double z) {
-  Trans t;
-  t.t1 = x;
-  t.t2 = y;
-  t.t3 = z;
-  return t;
-}
 
 TEST(GetTrans, ZeroPointerGivesTheParentWithoutReading) {
   // The reader has no file at all: any read would end the run.

@@ -6,18 +6,15 @@
 #include <limits>
 #include <string>
 
+#include "support/trans_checks.hpp"
+
 namespace tavrin {
 namespace {
 
-constexpr double kTwo53 = 9007199254740992.0;  // 2^53: adding 1 to it is lost
+using test::expect_trans;
+using test::shift;
 
-Trans shift(double x, double y, double z) {
-  Trans t;
-  t.t1 = x;
-  t.t2 = y;
-  t.t3 = z;
-  return t;
-}
+constexpr double kTwo53 = 9007199254740992.0;  // 2^53: adding 1 to it is lost
 
 // Rotation about the z axis by a quarter turn: (x, y) -> (-y, x).
 Trans quarter_turn() {
@@ -33,17 +30,6 @@ void expect_point(XYZ got, XYZ want) {
   EXPECT_DOUBLE_EQ(got.x, want.x);
   EXPECT_DOUBLE_EQ(got.y, want.y);
   EXPECT_DOUBLE_EQ(got.z, want.z);
-}
-
-void expect_trans(const Trans& got, const Trans& want) {
-  const double g[12] = {got.r11, got.r12, got.r13, got.t1,  got.r21, got.r22,
-                        got.r23, got.t2,  got.r31, got.r32, got.r33, got.t3};
-  const double w[12] = {want.r11, want.r12, want.r13, want.t1,  want.r21, want.r22,
-                        want.r23, want.t2,  want.r31, want.r32, want.r33, want.t3};
-  for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(g[i], w[i]);
-  }
 }
 
 // Composition applies the second argument first: each case maps p by a and

@@ -306,5 +306,71 @@ TEST(ScanDoubleFast, ParametersReadAsStrtodReadsTheirCharacters) {
   EXPECT_EQ(r.messages, "");
 }
 
+// Exporters break the parameter text after a delimiter and fill the record
+// with blanks; those blanks belong to the next number, which is read from
+// the next record.
+TEST(ScanDoubleFast, RecordsFilledWithBlanksAfterTheirLastDelimiter) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> fields;
+  for (const std::string& s : printed_doubles(3000)) {
+    std::string f = s;
+    for (char& c : f) {
+      if (c == 'e') c = rng() % 2 ? 'E' : 'D';
+    }
+    if (f.size() <= 40) fields.push_back(f);
+  }
+  std::string params;
+  std::string record = "110,";
+  for (const std::string& f : fields) {
+    if (record.size() + f.size() + 1 > 64) {
+      record.resize(64, ' ');
+      params += record;
+      record.clear();
+    }
+    record += f + ",";
+  }
+  params += record + "0;";
+  IgesBuilder b;
+  b.add(110, params);
+  Reader r(b.str());
+  const DirectoryData dd = r.igs.get_dd(1);
+  r.igs.set_pd(dd.PDP, dd.PLC);
+  ASSERT_EQ(r.igs.getd_pd(), 110.0);
+  int failures = 0;
+  for (const std::string& f : fields) {
+    std::string collected = f;
+    for (char& c : collected) {
+      if (c == 'D') c = 'E';
+    }
+    const Read want = with_strtod(collected);
+    const double got = r.igs.getd_pd();
+    if (std::bit_cast<uint64_t>(got) != want.bits && ++failures <= 20) {
+      ADD_FAILURE() << "\"" << f << "\": read " << got;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(r.messages, "");
+}
+
+// The blanks that fill a record count toward the 80 characters a number may
+// have: 60 of them and a number of 19 characters still read, 60 and 20 do not.
+TEST(ScanDoubleFast, FillingBlanksCountTowardEightyCharacters) {
+  for (const std::string number : {"000000000000000.125", "0000000000000000.125"}) {
+    SCOPED_TRACE(number);
+    IgesBuilder b;
+    b.add(110, "110," + std::string(60, ' ') + number + ",7;");
+    Reader r(b.str());
+    const DirectoryData dd = r.igs.get_dd(1);
+    r.igs.set_pd(dd.PDP, dd.PLC);
+    ASSERT_EQ(r.igs.getd_pd(), 110.0);
+    if (number.size() == 19) {
+      EXPECT_EQ(r.igs.getd_pd(), std::strtod(number.c_str(), nullptr));
+      EXPECT_EQ(r.igs.getd_pd(), 7.0);
+    } else {
+      EXPECT_EQ(fatal_of([&] { r.igs.getd_pd(); }), "Parameter Format error");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::test

@@ -1,27 +1,18 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
+#include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 
-// One 80-column record: the text in columns 1-72 (cut or padded with blanks),
-// the section letter in column 73 and the sequence number in 74-80. Used for
-// records that the IGES builder cannot lay out (every directory field set,
-// deliberately broken sections).
-inline std::string record(const std::string& text, char letter, int seq) {
-  std::string r = text.substr(0, 72);
-  r.resize(72, ' ');
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "%c%7d", letter, seq);
-  return r + tail;
-}
-
-// Records joined with the same terminator after each.
+// Records joined with the same terminator after each: for the files that the
+// IGES builder cannot lay out (every directory field set, deliberately broken
+// sections), made record by record with record().
 inline std::string join(const std::vector<std::string>& records, const std::string& term = "\n") {
   std::string s;
   for (const std::string& r : records) s += r + term;
@@ -45,10 +36,6 @@ std::string fatal_of(F&& f) {
     return e.what();
   }
   return "(none)";
-}
-
-inline std::string msg(const std::string& text) {
-  return Diagnostics::line(text);
 }
 
 }  // namespace tavrin::test

@@ -6,6 +6,16 @@
 
 namespace tavrin::test {
 
+// One 80-column record: the text in columns 1-72 (cut or padded with blanks),
+// the section letter in column 73 and the sequence number in 74-80.
+inline std::string record(const std::string& text, char letter, int seq) {
+  std::string r = text.substr(0, 72);
+  r.resize(72, ' ');
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%c%7d", letter, seq);
+  return r + tail;
+}
+
 // Lays out an IGES file: 80-column records with the section letter in column
 // 73 and the sequence number in columns 74-80; parameter data in columns 1-64
 // with the directory back-pointer in 65-72. Entities are added in directory
@@ -50,7 +60,8 @@ class IgesBuilder {
   // The whole file, each record followed by `terminator`.
   std::string str(const std::string& terminator = "\n") const {
     std::vector<std::string> s = {"TAVRIN test drawing"};
-    std::vector<std::string> g = {"1H,,1H;,4HTEST,8HTEST.IGS,6HTAVRIN,3H1.0,32,38,6,308,15,,1.0,1,"};
+    std::vector<std::string> g = {
+        "1H,,1H;,4HTEST,8HTEST.IGS,6HTAVRIN,3H1.0,32,38,6,308,15,,1.0,1,"};
     std::vector<std::string> d;
     std::vector<std::string> p;
     for (size_t k = 0; k < entities_.size(); ++k) {
@@ -74,11 +85,7 @@ class IgesBuilder {
     std::string out;
     auto emit = [&](const std::vector<std::string>& recs, char letter) {
       for (size_t i = 0; i < recs.size(); ++i) {
-        std::string r = recs[i];
-        r.resize(72, ' ');
-        char seq[24];
-        std::snprintf(seq, sizeof seq, "%c%7zu", letter, i + 1);
-        out += r + seq + terminator;
+        out += record(recs[i], letter, static_cast<int>(i) + 1) + terminator;
       }
     };
     emit(s, 'S');
@@ -105,5 +112,21 @@ class IgesBuilder {
  private:
   std::vector<Entity> entities_;
 };
+
+// Adds an entity whose subordinate switch is 01 (physically dependent), which
+// the driver leaves to the entity that points to it.
+inline int add_child(IgesBuilder& b, int type, const std::string& params, int tfm = 0) {
+  IgesBuilder::Entity e;
+  e.type = type;
+  e.params = params;
+  e.status = "00010000";
+  e.tfm = tfm;
+  return b.add(e);
+}
+
+// A directory pointer as parameter text.
+inline std::string ptr(int p) {
+  return std::to_string(p);
+}
 
 }  // namespace tavrin::test
