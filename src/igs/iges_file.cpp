@@ -161,8 +161,21 @@ void IgesFile::locate_directory() {
 
 DirectoryData IgesFile::get_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
-  DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
+  RecentEntry& recent = recent_[static_cast<uint32_t>(ddp >> 1) % kRecent];
+  if (recent.ddp == ddp) {
+    if (recent.mismatch) diag_.errmsg("Entity Type Number do not match");
+    src_.seek(recent.end);
+    return recent.dd;
+  }
+  bool mismatch = false;
+  const DirectoryData dd = read_dd(ddp, mismatch);
+  recent = {ddp, mismatch, src_.tell(), dd};
+  return dd;
+}
+
+DirectoryData IgesFile::read_dd(int32_t ddp, bool& mismatch) {
+  DirectoryData dd;
   const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
   seek_or_abort(pos);
   // Usually both records are read in place, leaving the position where
@@ -176,6 +189,7 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
     int32_t second_type = 0;
     if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
       diag_.errmsg("Entity Type Number do not match");
+      mismatch = true;
     }
     take_second(r + linelength_, dd);
     src_.seek(pos + 2 * linelength_);
@@ -189,6 +203,7 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
+    mismatch = true;
   }
   if (!have_second) return dd;
   take_second(ddbuf_, dd);
