@@ -21,8 +21,7 @@ void tavrin(const std::string& InFileName, const std::string& OutFileName, const
 // TABLES, every entry that passes the filters, the end and the extents. The
 // sink is not closed; on a fatal error what was written so far is handed to
 // it before the error goes on.
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag);
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag);
 
 // The name to open for an input that may differ in ASCII case from the name
 // typed, as DOS names do: the name itself when it exists, else the one file

@@ -3,7 +3,9 @@
 namespace tavrin {
 
 namespace {
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 }  // namespace
 
 FileNames derive_names(std::string in_name, std::string out_path, std::string out_name) {

@@ -6,18 +6,18 @@ namespace tavrin {
 
 // The option settings of one run, fixed before the conversion starts.
 struct Options {
-  int foutblk = 0;     // +A: blanked entities are output too
+  int foutblk = 0;       // +A: blanked entities are output too
   double dvscale = 0.1;  // -C: chord tolerance of curves drawn as polylines
-  int foutdep = 0;     // +D: subordinate entities output as they are
-  int fouthlp = 0;     // -H: show the help
-  int fjiscod = 0;     // -J: kanji code of note texts (0 Shift-JIS, 1 JIS, 2 kuten)
-  int ftextbx = 1;     // -M: text frames
-  int foutply = 1;     // -P: POLYLINE records (else chains of LINE)
-  int freplac = 1;     // -R: overwrite an existing output file
-  int fsubfig = 1;     // -S: subfigures and point symbols
-  int ftextxy = 1;     // -T: texts that do not face the view direction
-  int fptrans = 1;     // -U: children transformed by the parent's matrix
-  int foutext = 1;     // -Z: $EXTMAX/$EXTMIN header
+  int foutdep = 0;       // +D: subordinate entities output as they are
+  int fouthlp = 0;       // -H: show the help
+  int fjiscod = 0;       // -J: kanji code of note texts (0 Shift-JIS, 1 JIS, 2 kuten)
+  int ftextbx = 1;       // -M: text frames
+  int foutply = 1;       // -P: POLYLINE records (else chains of LINE)
+  int freplac = 1;       // -R: overwrite an existing output file
+  int fsubfig = 1;       // -S: subfigures and point symbols
+  int ftextxy = 1;       // -T: texts that do not face the view direction
+  int fptrans = 1;       // -U: children transformed by the parent's matrix
+  int foutext = 1;       // -Z: $EXTMAX/$EXTMIN header
   Trans viewpnt = Viewpnt[0];
 };
 

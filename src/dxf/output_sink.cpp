@@ -13,7 +13,9 @@ void StringSink::patch(int64_t pos, std::string_view bytes) {
   data_.replace(static_cast<size_t>(pos), bytes.size(), bytes);
 }
 
-FileSink::~FileSink() { close_quietly(); }
+FileSink::~FileSink() {
+  close_quietly();
+}
 
 bool FileSink::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -13,6 +13,8 @@ void Diagnostics::errmsg(std::string_view text) const {
   if (sink_) sink_(line(text));
 }
 
-void Diagnostics::errabort(std::string_view text) { throw FatalError(std::string(text)); }
+void Diagnostics::errabort(std::string_view text) {
+  throw FatalError(std::string(text));
+}
 
 }  // namespace tavrin

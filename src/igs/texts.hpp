@@ -2,6 +2,7 @@
 // The UTF-8 reading of each stands in the comment above it.
 #pragma once
 
+// clang-format off
 namespace tavrin::text {
 
 // 入力ファイル名の前に [options] を書いてください。
@@ -89,3 +90,4 @@ inline constexpr const char* kCenter = "\x88\xea\x93_\x8d\xbd\x90\xfc";
 inline constexpr const char* kDotted = "\x93_\x90\xfc";
 
 }  // namespace tavrin::text
+// clang-format on

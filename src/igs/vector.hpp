@@ -29,11 +29,21 @@ struct AXYZ {
 
 inline constexpr XYZ xyz0{0.0, 0.0, 0.0};
 
-inline XYZ addxyz(XYZ a0, XYZ a1) { return {a0.x + a1.x, a0.y + a1.y, a0.z + a1.z}; }
-inline XYZ subxyz(XYZ a0, XYZ a1) { return {a0.x - a1.x, a0.y - a1.y, a0.z - a1.z}; }
-inline XYZ mulxyz(double s, XYZ a0) { return {s * a0.x, s * a0.y, s * a0.z}; }
-inline double absxyz(XYZ a0) { return std::sqrt(a0.x * a0.x + a0.y * a0.y + a0.z * a0.z); }
-inline double absxy(XYZ a0) { return std::sqrt(a0.x * a0.x + a0.y * a0.y); }
+inline XYZ addxyz(XYZ a0, XYZ a1) {
+  return {a0.x + a1.x, a0.y + a1.y, a0.z + a1.z};
+}
+inline XYZ subxyz(XYZ a0, XYZ a1) {
+  return {a0.x - a1.x, a0.y - a1.y, a0.z - a1.z};
+}
+inline XYZ mulxyz(double s, XYZ a0) {
+  return {s * a0.x, s * a0.y, s * a0.z};
+}
+inline double absxyz(XYZ a0) {
+  return std::sqrt(a0.x * a0.x + a0.y * a0.y + a0.z * a0.z);
+}
+inline double absxy(XYZ a0) {
+  return std::sqrt(a0.x * a0.x + a0.y * a0.y);
+}
 
 // The unit vector of a0; the zero vector when a0 is shorter than 1e-10.
 inline XYZ nvec(XYZ a0) {

@@ -90,6 +90,8 @@ inline RunResult run_program(const std::string& exe, const std::vector<std::stri
 }
 
 // The program under test.
-inline std::string tavrin_exe() { return TAVRIN_EXE; }
+inline std::string tavrin_exe() {
+  return TAVRIN_EXE;
+}
 
 }  // namespace tavrin::test
