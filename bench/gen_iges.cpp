@@ -113,9 +113,8 @@ class IgesWriter {
     std::snprintf(rec, sizeof rec, "%8d%8" PRId64 "%8d%8d%8d%8d%8d%8d%8sD%7" PRId64 "\n", type,
                   first, 0, a.lfp, a.level, 0, a.tfm, 0, a.status, ++drecords_);
     write(d_, rec);
-    std::snprintf(rec, sizeof rec, "%8d%8d%8d%8" PRId64 "%8d%8s%8s%8s%8dD%7" PRId64 "\n",
-                  type, 0, a.color, plc, a.form, "", "", label, ++entities_ % 1000 + 1,
-                  ++drecords_);
+    std::snprintf(rec, sizeof rec, "%8d%8d%8d%8" PRId64 "%8d%8s%8s%8s%8dD%7" PRId64 "\n", type, 0,
+                  a.color, plc, a.form, "", "", label, ++entities_ % 1000 + 1, ++drecords_);
     write(d_, rec);
     bump(type);
     return de;
@@ -268,15 +267,16 @@ class Drawing {
     a.status = status;
     a.form = mirror ? 1 : 0;  // form 1: a determinant of -1
     return w_.add(124,
-                  {"124", r(m * c), r(-s), "0.0", r(tx), r(m * s), r(c), "0.0", r(ty), "0.0",
-                   "0.0", "1.0", r(tz)},
+                  {"124", r(m * c), r(-s), "0.0", r(tx), r(m * s), r(c), "0.0", r(ty), "0.0", "0.0",
+                   "1.0", r(tz)},
                   a, "  MATRIX");
   }
 
   int line(const Attr& a) {
     const Point p = near(60.0);
-    const Point q = rnd_.chance(0.5) ? Point{p.x + rnd_.real(-40, 40), p.y, 0.0}
-                                     : Point{p.x + rnd_.real(-40, 40), p.y + rnd_.real(-40, 40), 0.0};
+    const Point q = rnd_.chance(0.5)
+                        ? Point{p.x + rnd_.real(-40, 40), p.y, 0.0}
+                        : Point{p.x + rnd_.real(-40, 40), p.y + rnd_.real(-40, 40), 0.0};
     return line_between(a, p, q);
   }
   int line_between(const Attr& a, Point p, Point q) {
@@ -407,9 +407,9 @@ class Drawing {
     for (int i = 0; i < segs; ++i) {
       const Point& p0 = pts[static_cast<size_t>(i)];
       const Point& p1 = pts[static_cast<size_t>(i + 1)];
-      len[static_cast<size_t>(i)] = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) +
-                                              (p1.y - p0.y) * (p1.y - p0.y) +
-                                              (p1.z - p0.z) * (p1.z - p0.z));
+      len[static_cast<size_t>(i)] =
+          std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y) +
+                    (p1.z - p0.z) * (p1.z - p0.z));
       at += len[static_cast<size_t>(i)];
       t.push_back(r(at));
     }
@@ -479,15 +479,16 @@ class Drawing {
     if (strings == 0) strings = rnd_.chance(0.8) ? 1 : 2;
     std::vector<std::string> t = {"212", n(strings)};
     Point p = at ? *at : near(60.0);
-    const double angle = rnd_.chance(0.7) ? 0.0 : rnd_.chance(0.5) ? kPi / 2 : rnd_.real(0, 2 * kPi);
+    const double angle = rnd_.chance(0.7)   ? 0.0
+                         : rnd_.chance(0.5) ? kPi / 2
+                                            : rnd_.real(0, 2 * kPi);
     for (int i = 0; i < strings; ++i) {
       const std::string s = text();
       const double ht = rnd_.chance(0.5) ? 3.5 : rnd_.real(2.0, 7.0);
       const double wt = static_cast<double>(s.size()) * ht * 0.6;
       const int mirror = rnd_.chance(0.95) ? 0 : rnd_.integer(1, 2);
       t.insert(t.end(), {n(static_cast<int64_t>(s.size())), r(wt), r(ht), "1", "1.570796327",
-                         r(angle), n(mirror), "0", r(p.x), r(p.y), r(p.z),
-                         Numbers::hollerith(s)});
+                         r(angle), n(mirror), "0", r(p.x), r(p.y), r(p.z), Numbers::hollerith(s)});
       p.y -= ht * 1.5;
     }
     return w_.add(212, t, a, "    NOTE");
@@ -498,8 +499,8 @@ class Drawing {
     a.form = form;
     const Point tip = tip_at ? *tip_at : near(60.0);
     const int segs = tail_at ? 1 : rnd_.integer(1, 3);
-    std::vector<std::string> t = {"214", n(segs), r(rnd_.real(2.5, 4.0)), r(rnd_.real(0.8, 1.5)),
-                                  "0.0", r(tip.x), r(tip.y)};
+    std::vector<std::string> t = {
+        "214", n(segs), r(rnd_.real(2.5, 4.0)), r(rnd_.real(0.8, 1.5)), "0.0", r(tip.x), r(tip.y)};
     Point p = tip;
     for (int i = 0; i < segs; ++i) {
       if (tail_at) {
@@ -575,9 +576,8 @@ class Drawing {
     const int w2 = witness(a, v, on(a2));
     const int l1 = leader(child(a, kAnnotation), 1, &tip1, &mid);
     const int l2 = leader(child(a, kAnnotation), 1, &tip2, &mid);
-    w_.add(202,
-           {"202", n(nt), n(w1), n(w2), r(v.x), r(v.y), r(radius), n(l1), n(l2)},
-           a, "  ANGDIM");
+    w_.add(202, {"202", n(nt), n(w1), n(w2), r(v.x), r(v.y), r(radius), n(l1), n(l2)}, a,
+           "  ANGDIM");
   }
 
   void label() {
@@ -585,7 +585,8 @@ class Drawing {
     const int nt = note(child(a, kAnnotation), 0);
     const int count = rnd_.integer(1, 3);
     std::vector<std::string> t = {"210", n(nt), n(count)};
-    for (int i = 0; i < count; ++i) t.push_back(n(leader(child(a, kAnnotation), rnd_.integer(1, 12))));
+    for (int i = 0; i < count; ++i)
+      t.push_back(n(leader(child(a, kAnnotation), rnd_.integer(1, 12))));
     w_.add(210, t, a, "   LABEL");
   }
 
@@ -627,8 +628,8 @@ class Drawing {
 
   void sectioned_area() {
     const Attr a = top();
-    const int boundary =
-        rnd_.chance(0.5) ? outline(child(a), near(40.0), rnd_.real(3, 15)) : composite_curve(a, true);
+    const int boundary = rnd_.chance(0.5) ? outline(child(a), near(40.0), rnd_.real(3, 15))
+                                          : composite_curve(a, true);
     w_.add(230,
            {"230", n(boundary), "1", r(origin_.x), r(origin_.y), "0.0", r(rnd_.real(1, 4)),
             r(kPi / 4), "0"},
@@ -661,17 +662,17 @@ class Drawing {
     def.status = kDefinition;
     const int inner_def = w_.add(308, inner, def, "  SUBFIG");
 
-    std::vector<std::string> outer = {"308", "1", Numbers::hollerith("FLANGE-" + std::to_string(w_.entities()))};
+    std::vector<std::string> outer = {
+        "308", "1", Numbers::hollerith("FLANGE-" + std::to_string(w_.entities()))};
     members.clear();
     members.push_back(arc_at(child(base), Point{0, 0, 0}, 20.0, 0.0, 0.0));
     members.push_back(arc_at(child(base), Point{0, 0, 0}, 8.0, 0.0, 0.0));
     for (int i = 0; i < 4; ++i) {
       const double ang = i * kPi / 2;
       Attr inst = child(base);
-      members.push_back(w_.add(408,
-                               {"408", n(inner_def), r(14 * std::cos(ang)), r(14 * std::sin(ang)),
-                                "0.0", "1.0"},
-                               inst, "  SFINST"));
+      members.push_back(w_.add(
+          408, {"408", n(inner_def), r(14 * std::cos(ang)), r(14 * std::sin(ang)), "0.0", "1.0"},
+          inst, "  SFINST"));
     }
     members.push_back(note(child(base, kAnnotation), 1, Point{-10, -25, 0}));
     outer.push_back(n(static_cast<int64_t>(members.size())));

@@ -15,7 +15,9 @@
 #include <ctime>
 
 namespace {
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,8 +45,8 @@ int main(int argc, char** argv) {
   }
   timespec t1{};
   clock_gettime(CLOCK_MONOTONIC, &t1);
-  const double wall =
-      static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  const double wall = static_cast<double>(t1.tv_sec - t0.tv_sec) +
+                      static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::printf("%.6f %.6f %.6f %ld %d\n", wall, seconds(ru.ru_utime), seconds(ru.ru_stime),
               ru.ru_maxrss, code);

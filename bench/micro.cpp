@@ -104,6 +104,8 @@ std::string copious_drawing(int n) {
   return b.str();
 }
 
+// Entries in turn, too many for the reader's memory of recent entries, so
+// every one is read and parsed.
 void BM_get_dd(benchmark::State& state) {
   constexpr int kLines = 4096;
   IgesFile igs(quiet());
@@ -188,8 +190,8 @@ void BM_outline(benchmark::State& state) {
 }
 BENCHMARK(BM_outline);
 
-const Trans kTurn{0.8660254037844387, -0.5, 0.0, 10.0, 0.5, 0.8660254037844387, 0.0, -4.0,
-                  0.0, 0.0, 1.0, 2.0};
+const Trans kTurn{
+    0.8660254037844387, -0.5, 0.0, 10.0, 0.5, 0.8660254037844387, 0.0, -4.0, 0.0, 0.0, 1.0, 2.0};
 
 void BM_multrans(benchmark::State& state) {
   Trans t = kTurn;
@@ -230,10 +232,7 @@ void BM_get_trans_hit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_get_trans_hit)
-    ->Arg(16)
-    ->Arg(1024)
-    ->Arg(static_cast<int64_t>(MatrixCache::kLimit));
+BENCHMARK(BM_get_trans_hit)->Arg(16)->Arg(1024)->Arg(static_cast<int64_t>(MatrixCache::kLimit));
 
 // A bent segment of a spline as the generator writes them, under the XY
 // view and the oblique view.

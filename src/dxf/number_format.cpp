@@ -20,11 +20,22 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// n / 100 and n / 10000 for every 32-bit n, by the multiplications a
+// compiler would choose itself (it does not always, in a block it deems
+// cold).
+uint32_t by_100(uint32_t n) {
+  return static_cast<uint32_t>((uint64_t{n} * 1374389535u) >> 37);
+}
+uint32_t by_10000(uint32_t n) {
+  return static_cast<uint32_t>((uint64_t{n} * 3518437209u) >> 45);
+}
+
 // The six decimals of f, 0 <= f < 10^6, with leading zeros.
 char* put_six(char* out, uint32_t f) {
-  const uint32_t hi = f / 10000;
-  const uint32_t mid = f / 100 % 100;
-  const uint32_t lo = f % 100;
+  const uint32_t hi = by_10000(f);
+  const uint32_t rest = f - hi * 10000;
+  const uint32_t mid = by_100(rest);
+  const uint32_t lo = rest - mid * 100;
   std::memcpy(out, kPairs + 2 * hi, 2);
   std::memcpy(out + 2, kPairs + 2 * mid, 2);
   std::memcpy(out + 4, kPairs + 2 * lo, 2);
@@ -43,13 +54,15 @@ char* put_whole(char* out, uint64_t w) {
     std::memcpy(out, kPairs + 2 * v, 2);
     return out + 2;
   }
+  const uint32_t hundreds = by_100(v);
+  const uint32_t units = v - hundreds * 100;
   if (v < 1000) {
-    *out = static_cast<char>('0' + v / 100);
-    std::memcpy(out + 1, kPairs + 2 * (v % 100), 2);
+    *out = static_cast<char>('0' + hundreds);
+    std::memcpy(out + 1, kPairs + 2 * units, 2);
     return out + 3;
   }
-  std::memcpy(out, kPairs + 2 * (v / 100), 2);
-  std::memcpy(out + 2, kPairs + 2 * (v % 100), 2);
+  std::memcpy(out, kPairs + 2 * hundreds, 2);
+  std::memcpy(out + 2, kPairs + 2 * units, 2);
   return out + 4;
 }
 

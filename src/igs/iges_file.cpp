@@ -34,8 +34,7 @@ std::string_view field(const char* rec, int first, int last) {
     if (other == 0) return false;  // all blank
     // The blanks, read as zeros, must all come before the first other byte.
     const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> (std::countr_zero(other) & ~7)) == 0 &&
-        (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
+    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
         ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
       uint64_t d = z - kOnes * '0';
       d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;

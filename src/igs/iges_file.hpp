@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "igs/byte_source.hpp"
 #include "igs/diagnostics.hpp"
@@ -21,11 +21,11 @@ class IgesFile {
   explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
 
   bool open(const std::string& path) {
-    recent_ = {};
+    recent_.assign(kRecent, RecentEntry{});
     return src_.open(path);
   }
   void open_memory(std::string data) {
-    recent_ = {};
+    recent_.assign(kRecent, RecentEntry{});
     src_.open_memory(std::move(data));
   }
   void close() { src_.close(); }
@@ -72,7 +72,7 @@ class IgesFile {
     DirectoryData dd;
   };
   static constexpr size_t kRecent = 256;
-  std::array<RecentEntry, kRecent> recent_{};
+  std::vector<RecentEntry> recent_ = std::vector<RecentEntry>(kRecent);
 
   const Diagnostics& diag_;
   ByteSource src_;
