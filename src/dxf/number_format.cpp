@@ -74,6 +74,7 @@ char* put_whole(char* out, uint64_t w) {
 // "%f" prints. Larger values are integers and go to the library's exact
 // formatter.
 char* put_f(char* out, double v) {
+  char* const limit = out + kMaxFixed;
   uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
   if (bits >> 63) *out++ = '-';
@@ -87,7 +88,7 @@ char* put_f(char* out, double v) {
   const int e = biased == 0 ? -1074 : biased - 1075;
   if (e > 11) {
     // At least 2^64, an integer: rare enough for the library.
-    const auto r = std::to_chars(out, out + kMaxFixed, std::fabs(v), std::chars_format::fixed, 6);
+    const auto r = std::to_chars(out, limit, std::fabs(v), std::chars_format::fixed, 6);
     return r.ptr;
   }
   uint64_t whole = 0;

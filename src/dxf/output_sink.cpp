@@ -33,20 +33,24 @@ void FileSink::fail() {
   Diagnostics::errabort("Cannot write output-file");
 }
 
+// pos < 0 writes at the end of what was written, so a file that cannot seek
+// (a pipe) takes the document as a stream; only a patch behind the buffer
+// goes back in the file.
 bool FileSink::write_all(int64_t pos, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(pos));
+    const ssize_t n = pos < 0 ? ::write(fd_, bytes.data(), bytes.size())
+                              : ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(pos));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
-    pos += n;
+    if (pos >= 0) pos += n;
   }
   return true;
 }
 
 bool FileSink::flush() {
   if (buf_.empty()) return true;
-  if (!write_all(flushed_, buf_)) return false;
+  if (!write_all(-1, buf_)) return false;
   flushed_ += static_cast<int64_t>(buf_.size());
   buf_.clear();
   return true;
@@ -64,7 +68,7 @@ void FileSink::patch(int64_t pos, std::string_view bytes) {
     buf_.replace(static_cast<size_t>(pos - flushed_), bytes.size(), bytes);
     return;
   }
-  if (!flush() || !write_all(pos, bytes)) fail();
+  if (pos < 0 || !flush() || !write_all(pos, bytes)) fail();
 }
 
 void FileSink::close() {

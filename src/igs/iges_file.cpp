@@ -100,20 +100,6 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
-// The two records at pos in place, when reading them one by one with line
-// reads of ll bytes would give each exactly ll bytes: a line feed ends each
-// record just at its end (or none is there, in a file of packed records).
-// Null otherwise, and when the two do not lie in one block of the file.
-const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
-  const char* r = src.view(pos, 2 * ll);
-  if (!r) return nullptr;
-  for (const char* rec : {r, r + ll}) {
-    const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
-    if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
-  }
-  return r;
-}
-
 // The characters a number is collected from, as they are stored (a D reads
 // as E); 0 for every other character, which ends the number.
 constexpr std::array<char, 256> kNumberChars = [] {
@@ -160,41 +146,9 @@ void IgesFile::locate_directory() {
 
 DirectoryData IgesFile::get_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
-  if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
-  RecentEntry& recent = recent_[static_cast<uint32_t>(ddp >> 1) % kRecent];
-  if (recent.ddp == ddp) {
-    if (recent.mismatch) diag_.errmsg("Entity Type Number do not match");
-    src_.seek(recent.end);
-    return recent.dd;
-  }
-  bool mismatch = false;
-  const DirectoryData dd = read_dd(ddp, mismatch);
-  recent = {ddp, mismatch, src_.tell(), dd};
-  return dd;
-}
-
-DirectoryData IgesFile::read_dd(int32_t ddp, bool& mismatch) {
   DirectoryData dd;
-  const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
-  seek_or_abort(pos);
-  // Usually both records are read in place, leaving the position where
-  // reading them one by one would leave it.
-  if (const char* r = records_in_place(src_, pos, linelength_)) {
-    if (r[72] != 'D') {
-      src_.seek(pos + linelength_);
-      return dd;
-    }
-    take_first(r, dd);
-    int32_t second_type = 0;
-    if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
-      diag_.errmsg("Entity Type Number do not match");
-      mismatch = true;
-    }
-    take_second(r + linelength_, dd);
-    src_.seek(pos + 2 * linelength_);
-    return dd;
-  }
-
+  if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
+  seek_or_abort(ddpos_ + (int64_t{ddp} - 1) * linelength_);
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
   take_first(ddbuf_, dd);
@@ -202,7 +156,6 @@ DirectoryData IgesFile::read_dd(int32_t ddp, bool& mismatch) {
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
-    mismatch = true;
   }
   if (!have_second) return dd;
   take_second(ddbuf_, dd);

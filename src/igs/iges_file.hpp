@@ -20,14 +20,8 @@ class IgesFile {
  public:
   explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
 
-  bool open(const std::string& path) {
-    recent_.assign(kRecent, RecentEntry{});
-    return src_.open(path);
-  }
-  void open_memory(std::string data) {
-    recent_.assign(kRecent, RecentEntry{});
-    src_.open_memory(std::move(data));
-  }
+  bool open(const std::string& path) { return src_.open(path); }
+  void open_memory(std::string data) { src_.open_memory(std::move(data)); }
   void close() { src_.close(); }
 
   // The entry whose first record has Directory sequence number ddp; the
@@ -56,23 +50,6 @@ class IgesFile {
   bool read_record(char* buf, int limit);
   void locate_directory();
   void seek_or_abort(int64_t pos);
-  // get_dd without its memory of recent entries; sets mismatch when it
-  // reported that the two type numbers differ.
-  DirectoryData read_dd(int32_t ddp, bool& mismatch);
-
-  // Entries read lately, by pointer. The file does not change during a run,
-  // so the children of a structure, which the walk has read just before
-  // their parent, and the entities of a subfigure placed again and again are
-  // not parsed anew; a call still reports what the read reported and leaves
-  // the file position where the read left it.
-  struct RecentEntry {
-    int32_t ddp = 0;
-    bool mismatch = false;
-    int64_t end = 0;
-    DirectoryData dd;
-  };
-  static constexpr size_t kRecent = 256;
-  std::vector<RecentEntry> recent_ = std::vector<RecentEntry>(kRecent);
 
   const Diagnostics& diag_;
   ByteSource src_;
