@@ -100,6 +100,14 @@ int ByteSource::read_line(char* dst, int limit) {
   return n;
 }
 
+const char* ByteSource::view(int64_t pos, int n) {
+  if (pos < 0) return nullptr;
+  const Slot* s = load(pos);
+  if (!s) return nullptr;
+  const int64_t off = pos - s->start;
+  return off + n <= s->size ? s->data.get() + off : nullptr;
+}
+
 int ByteSource::read_byte() {
   const Slot* s = load(pos_);
   if (!s) return -1;

@@ -36,6 +36,10 @@ class ByteSource {
   int read_line(char* dst, int limit);
   // Reads one byte; -1 at the end of the file.
   int read_byte();
+  // The n bytes at pos, in place, when they lie in one block of the file
+  // (so they are there); else null. The position does not move; the bytes
+  // stay valid until the next call of any function of this class.
+  const char* view(int64_t pos, int n);
 
  private:
   static constexpr int64_t kBlock = 1 << 16;

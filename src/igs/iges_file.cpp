@@ -100,6 +100,20 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
+// The two records at pos in place, when reading them one by one with line
+// reads of ll bytes would give each exactly ll bytes: a line feed ends each
+// record just at its end (or none is there, in a file of packed records).
+// Null otherwise, and when the two do not lie in one block of the file.
+const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
+  const char* r = src.view(pos, 2 * ll);
+  if (!r) return nullptr;
+  for (const char* rec : {r, r + ll}) {
+    const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
+    if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
+  }
+  return r;
+}
+
 // The characters a number is collected from, as they are stored (a D reads
 // as E); 0 for every other character, which ends the number.
 constexpr std::array<char, 256> kNumberChars = [] {
@@ -148,7 +162,25 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
-  seek_or_abort(ddpos_ + (int64_t{ddp} - 1) * linelength_);
+  const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
+  seek_or_abort(pos);
+  // Usually both records are read in place, leaving the position where
+  // reading them one by one would leave it.
+  if (const char* r = records_in_place(src_, pos, linelength_)) {
+    if (r[72] != 'D') {
+      src_.seek(pos + linelength_);
+      return dd;
+    }
+    take_first(r, dd);
+    int32_t second_type = 0;
+    if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
+      diag_.errmsg("Entity Type Number do not match");
+    }
+    take_second(r + linelength_, dd);
+    src_.seek(pos + 2 * linelength_);
+    return dd;
+  }
+
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
   take_first(ddbuf_, dd);
