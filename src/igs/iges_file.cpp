@@ -212,6 +212,17 @@ void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   seek_or_abort(pdpos_ + (int64_t{pdp} - 1) * linelength_);
 }
 
+bool IgesFile::next_number_record() {
+  if (clmpos_ < 64) return true;
+  if (--linecount_ < 0) {
+    linecount_ = -1;
+    return false;
+  }
+  if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+  clmpos_ = 0;
+  return true;
+}
+
 double IgesFile::getdd_pd() {
   // Usually a number and its delimiter lie in the rest of one record, perhaps
   // after the blanks that fill the record before: such a number is read in
@@ -219,14 +230,7 @@ double IgesFile::getdd_pd() {
   // next record, are collected character by character below.
   int n = 0;  // characters collected, all blanks
   for (;;) {
-    if (clmpos_ >= 64) {
-      if (--linecount_ < 0) {
-        linecount_ = -1;
-        return 0.0;
-      }
-      if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
-      clmpos_ = 0;
-    }
+    if (!next_number_record()) return 0.0;
     const char* const end = buf_ + 64;
     const char* const from = buf_ + clmpos_;
     const char* p = from;
@@ -248,14 +252,7 @@ double IgesFile::getdd_pd() {
   char cc[81];
   std::memset(cc, ' ', static_cast<size_t>(n));
   for (;;) {
-    if (clmpos_ >= 64) {
-      if (--linecount_ < 0) {
-        linecount_ = -1;
-        return 0.0;
-      }
-      if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
-      clmpos_ = 0;
-    }
+    if (!next_number_record()) return 0.0;
     // The rest of the record, or as much as the 80 characters allow.
     const int stop = std::min(64, clmpos_ + 80 - n);
     char c = 1;

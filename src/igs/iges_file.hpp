@@ -50,6 +50,9 @@ class IgesFile {
   bool read_record(char* buf, int limit);
   void locate_directory();
   void seek_or_abort(int64_t pos);
+  // Reads the entity's next record when the current one is used up; false
+  // once its records are used up, when every further number reads 0.0.
+  bool next_number_record();
 
   const Diagnostics& diag_;
   ByteSource src_;
