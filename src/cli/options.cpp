@@ -98,6 +98,21 @@ class MatrixText {
   ArgReader& args_;
 };
 
+// The view matrix of a "-V(r11,...,t3)" option; `text` is what follows the
+// '(' in its argument, and further arguments are taken as needed.
+Trans read_view_matrix(const std::string& text, ArgReader& args) {
+  MatrixText m(text, args);
+  Trans v;
+  double* fields[] = {&v.r11, &v.r12, &v.r13, &v.t1,  &v.r21, &v.r22,
+                      &v.r23, &v.t2,  &v.r31, &v.r32, &v.r33, &v.t3};
+  for (int k = 0; k < 12; ++k) {
+    if (k > 0) m.argcomma();
+    *fields[k] = m.argsscan();
+  }
+  m.argkakko();
+  return v;
+}
+
 void read_view(const std::string& arg, ArgReader& args, Options& opt) {
   std::string text = arg.substr(2);
   if (text.empty()) {
@@ -122,19 +137,6 @@ std::string value_or_next(const std::string& arg, ArgReader& args, const char* m
 }
 
 }  // namespace
-
-Trans read_view_matrix(const std::string& text, ArgReader& args) {
-  MatrixText m(text, args);
-  Trans v;
-  double* fields[] = {&v.r11, &v.r12, &v.r13, &v.t1,  &v.r21, &v.r22,
-                      &v.r23, &v.t2,  &v.r31, &v.r32, &v.r33, &v.t3};
-  for (int k = 0; k < 12; ++k) {
-    if (k > 0) m.argcomma();
-    *fields[k] = m.argsscan();
-  }
-  m.argkakko();
-  return v;
-}
 
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
   CommandLine cl;

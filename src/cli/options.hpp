@@ -43,8 +43,4 @@ struct CommandLine {
 // over) and the input name, which must come last.
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag);
 
-// The view matrix of a "-V(r11,...,t3)" option; `text` is what follows the
-// '(' in its argument, and further arguments are taken as needed.
-Trans read_view_matrix(const std::string& text, ArgReader& args);
-
 }  // namespace tavrin

@@ -46,7 +46,6 @@ class FileSink : public OutputSink {
 
   // Creates or truncates the file; false when it cannot be opened.
   bool open(const std::string& path);
-  bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) override;
   int64_t tell() const override { return flushed_ + static_cast<int64_t>(buf_.size()); }
   void patch(int64_t pos, std::string_view bytes) override;

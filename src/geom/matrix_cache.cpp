@@ -19,14 +19,12 @@ bool memory_for_nodes() {
 void MatrixCache::make_room() {
   if (nodes_.size() < kLimit && memory_for_nodes()) return;
   nodes_.clear();
-  nctp_ = 0;
   if (!memory_for_nodes()) Diagnostics::errabort("out of memory in chainTrans");
 }
 
 Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr, int32_t ddp) {
   if (ddp == 0) return tr;
   if (auto it = nodes_.find(ddp); it != nodes_.end()) return multrans(tr, it->second);
-  if (nodes_.size() != nctp_) Diagnostics::errabort("system error");
 
   const DirectoryData dd = igs.get_dd(ddp);
   if (dd.TYP == 0) {
@@ -57,7 +55,6 @@ Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans
   } catch (const std::bad_alloc&) {
     Diagnostics::errabort("out of memory");
   }
-  ++nctp_;
   return multrans(tr, m);
 }
 

@@ -33,7 +33,6 @@ class MatrixCache {
   void make_room();
 
   std::unordered_map<int32_t, Trans> nodes_;
-  size_t nctp_ = 0;
 };
 
 }  // namespace tavrin

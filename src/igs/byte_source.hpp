@@ -24,7 +24,6 @@ class ByteSource {
   // Serves the bytes of a buffer instead of a file (tests, fuzzing).
   void open_memory(std::string data);
   void close();
-  bool is_open() const { return fd_ >= 0 || memory_; }
 
   // Sets the position; false for a negative position.
   bool seek(int64_t pos);
