@@ -2,9 +2,9 @@
 
 #include "cli/driver.hpp"
 #include "cli/names.hpp"
-#include "cli/options.hpp"
+#include "cli/arguments.hpp"
 #include "igs/diagnostics.hpp"
-#include "igs/texts.hpp"
+#include "cli/texts.hpp"
 
 namespace tavrin {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "geom/trans.hpp"
 
 namespace tavrin {
@@ -19,6 +21,15 @@ struct Options {
   int fptrans = 1;       // -U: children transformed by the parent's matrix
   int foutext = 1;       // -Z: $EXTMAX/$EXTMIN header
   Trans viewpnt = Viewpnt[0];
+
+  // Extensions, set by long options only; with their defaults the run is the
+  // heritage one, byte for byte.
+  bool drawing = false;  // --drawing: drawings, views, drafting forms, arrays
+  bool curves = false;   // --curves: rational B-splines, conics, offsets, boundaries
+  bool r12 = false;      // --r12: $ACADVER and $DWGCODEPAGE in the HEADER
+  bool aci = false;      // --aci: group 62 as AutoCAD colour indices
+  bool atomic = false;   // --atomic: the DXF appears at its name only when complete
+  std::string report;    // --report=FILE: a JSON description of the run
 };
 
 }  // namespace tavrin

@@ -8,11 +8,25 @@
 #include <vector>
 
 #include "dxf/number_format.hpp"
-#include "igs/texts.hpp"
 
 namespace tavrin {
 
 namespace {
+
+// Line-type descriptions of the LTYPE table, Shift-JIS bytes with their UTF-8
+// reading above each.
+// clang-format off
+// 実線
+constexpr const char* kSolid = "\x8e\xc0\x90\xfc";
+// 破線
+constexpr const char* kDashed = "\x94j\x90\xfc";
+// 二点鎖線
+constexpr const char* kPhanto = "\x93\xf1\x93_\x8d\xbd\x90\xfc";
+// 一点鎖線
+constexpr const char* kCenter = "\x88\xea\x93_\x8d\xbd\x90\xfc";
+// 点線
+constexpr const char* kDotted = "\x93_\x90\xfc";
+// clang-format on
 
 constexpr const char* kLineTypes[] = {"SOLID", "DASHED", "PHANTO", "CENTER", "DOTTED"};
 
@@ -25,11 +39,11 @@ struct LineTypeEntry {
 };
 
 const LineTypeEntry kLineTypeTable[] = {
-    {"SOLID", text::kSolid, "     0", "0.0", {}},
-    {"DASHED", text::kDashed, "     2", "2.5", {"1.25", "-1.25"}},
-    {"PHANTO", text::kPhanto, "     6", "10.0", {"3.25", "-1.25", "1.25", "-1.25", "1.25", "-1.25"}},
-    {"CENTER", text::kCenter, "     4", "10.0", {"6.25", "-1.25", "1.25", "-1.25"}},
-    {"DOTTED", text::kDotted, "     2", "2.5", {"0.625", "-1.875"}},
+    {"SOLID", kSolid, "     0", "0.0", {}},
+    {"DASHED", kDashed, "     2", "2.5", {"1.25", "-1.25"}},
+    {"PHANTO", kPhanto, "     6", "10.0", {"3.25", "-1.25", "1.25", "-1.25", "1.25", "-1.25"}},
+    {"CENTER", kCenter, "     4", "10.0", {"6.25", "-1.25", "1.25", "-1.25"}},
+    {"DOTTED", kDotted, "     2", "2.5", {"0.625", "-1.875"}},
 };
 
 constexpr size_t kMaxLayers = 1000;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.hpp"
+#include "cli/arguments.hpp"
 #include "igs/diagnostics.hpp"
 #include "support/cp932.hpp"
 

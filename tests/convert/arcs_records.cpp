@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.hpp"
+#include "cli/arguments.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "igs/texts.hpp"
+#include "cli/texts.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"

@@ -1,11 +1,11 @@
-#include "cli/options.hpp"
+#include "cli/arguments.hpp"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "igs/numbers.hpp"
-#include "igs/texts.hpp"
+#include "cli/texts.hpp"
 
 namespace tavrin {
 

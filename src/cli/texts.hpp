@@ -77,17 +77,5 @@ inline constexpr const char* kHelp[] = {
     " -Z,+Z      $EXTMAX $EXTMIN\x81i\x90}\x96\xca\x82\xcc\x91\xe5\x82\xab\x82\xb3\x81j\x82\xf0\x8fo\x97\xcd\x81i\x83""f\x83t\x83H\x83\x8b\x83g\x81j\x82\xb5\x82\xc8\x82\xa2\x81""A\x82\xb7\x82\xe9",
 };
 
-// Line-type descriptions of the LTYPE table.
-// 実線
-inline constexpr const char* kSolid = "\x8e\xc0\x90\xfc";
-// 破線
-inline constexpr const char* kDashed = "\x94j\x90\xfc";
-// 二点鎖線
-inline constexpr const char* kPhanto = "\x93\xf1\x93_\x8d\xbd\x90\xfc";
-// 一点鎖線
-inline constexpr const char* kCenter = "\x88\xea\x93_\x8d\xbd\x90\xfc";
-// 点線
-inline constexpr const char* kDotted = "\x93_\x90\xfc";
-
 }  // namespace tavrin::text
 // clang-format on
