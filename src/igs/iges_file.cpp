@@ -100,14 +100,14 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
-// The two records at pos in place, when reading them one by one with line
-// reads of ll bytes would give each exactly ll bytes: a line feed ends each
-// record just at its end (or none is there, in a file of packed records).
-// Null otherwise, and when the two do not lie in one block of the file.
-const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
-  const char* r = src.view(pos, 2 * ll);
+// The `count` records at pos in place, when reading them one by one with
+// line reads of ll bytes would give each exactly ll bytes: a line feed ends
+// each record just at its end (or none is there, in a file of packed
+// records). Null otherwise, and when they do not lie in one block of the file.
+const char* records_in_place(ByteSource& src, int64_t pos, int ll, int count) {
+  const char* r = src.view(pos, count * ll);
   if (!r) return nullptr;
-  for (const char* rec : {r, r + ll}) {
+  for (const char* rec = r; rec < r + count * ll; rec += ll) {
     const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
     if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
   }
@@ -129,6 +129,27 @@ bool IgesFile::read_record(char* buf, int limit) {
   const int n = src_.read_line(buf, limit);
   std::memset(buf + n, 0, static_cast<size_t>(83 - n));
   return n > 0;
+}
+
+bool IgesFile::next_pd_record() {
+  const int64_t pos = src_.tell();
+  if (const char* r = records_in_place(src_, pos, linelength_, 1)) {
+    rec_ = r;
+    rec_len_ = linelength_;
+    src_.seek(pos + linelength_);
+    return true;
+  }
+  rec_ = buf_;
+  rec_len_ = sizeof buf_;
+  return read_record(buf_, linelength_);
+}
+
+void IgesFile::detach_pd_record() {
+  if (rec_ == buf_) return;
+  std::memcpy(buf_, rec_, static_cast<size_t>(rec_len_));
+  std::memset(buf_ + rec_len_, 0, sizeof buf_ - static_cast<size_t>(rec_len_));
+  rec_ = buf_;
+  rec_len_ = sizeof buf_;
 }
 
 void IgesFile::seek_or_abort(int64_t pos) {
@@ -159,6 +180,7 @@ void IgesFile::locate_directory() {
 }
 
 DirectoryData IgesFile::get_dd(int32_t ddp) {
+  detach_pd_record();
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
@@ -166,7 +188,7 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
   seek_or_abort(pos);
   // Usually both records are read in place, leaving the position where
   // reading them one by one would leave it.
-  if (const char* r = records_in_place(src_, pos, linelength_)) {
+  if (const char* r = records_in_place(src_, pos, linelength_, 2)) {
     if (r[72] != 'D') {
       src_.seek(pos + linelength_);
       return dd;
@@ -198,10 +220,8 @@ void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   if (!pd_located_) {
     src_.seek(0);
     for (;;) {
-      if (!read_record(buf_, linelength_)) {
-        diag_.errabort("Not Exist Parmeter Section in Input-file");
-      }
-      if (buf_[72] == 'P') break;
+      if (!next_pd_record()) diag_.errabort("Not Exist Parmeter Section in Input-file");
+      if (rec_[72] == 'P') break;
     }
     pdpos_ = src_.tell() - linelength_;
     pd_located_ = true;
@@ -218,7 +238,7 @@ bool IgesFile::next_number_record() {
     linecount_ = -1;
     return false;
   }
-  if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+  if (!next_pd_record()) diag_.errabort("end of file");
   clmpos_ = 0;
   return true;
 }
@@ -231,8 +251,8 @@ double IgesFile::getdd_pd() {
   int n = 0;  // characters collected, all blanks
   for (;;) {
     if (!next_number_record()) return 0.0;
-    const char* const end = buf_ + 64;
-    const char* const from = buf_ + clmpos_;
+    const char* const end = rec_ + 64;
+    const char* const from = rec_ + clmpos_;
     const char* p = from;
     while (p < end && *p == ' ') ++p;
     if (p == end && n + (end - from) < 80) {
@@ -244,7 +264,7 @@ double IgesFile::getdd_pd() {
     const Decimal got = scan_parameter(p, end, v);
     while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
     if (p < end && got != Decimal::kOther && n + (p - from) < 80) {
-      clmpos_ = static_cast<int>(p - buf_) + 1;
+      clmpos_ = static_cast<int>(p - rec_) + 1;
       return got == Decimal::kValue ? v : 0.0;
     }
     break;
@@ -256,7 +276,7 @@ double IgesFile::getdd_pd() {
     // The rest of the record, or as much as the 80 characters allow.
     const int stop = std::min(64, clmpos_ + 80 - n);
     char c = 1;
-    while (clmpos_ < stop && (c = kNumberChars[static_cast<unsigned char>(buf_[clmpos_++])]) != 0) {
+    while (clmpos_ < stop && (c = kNumberChars[static_cast<unsigned char>(rec_[clmpos_++])]) != 0) {
       cc[n++] = c;
     }
     if (c == 0) break;
@@ -270,7 +290,7 @@ double IgesFile::getdd_pd() {
 
 double IgesFile::getd_pd() {
   const double v = getdd_pd();
-  if (buf_[clmpos_ - 1] == 'H') diag_.errmsg("Wrong data type (number)");
+  if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }
 
@@ -282,18 +302,18 @@ std::string IgesFile::gets_pd() {
     diag_.errmsg("Wrong data type (string)");
     return {};
   }
-  if (buf_[clmpos_ - 1] != 'H') diag_.errmsg("Wrong data type (string)");
+  if (pd_byte(clmpos_ - 1) != 'H') diag_.errmsg("Wrong data type (string)");
   if (n > 1000) {
     diag_.errmsg("Strings is too long");
     n = 1000;
   }
   for (int i = 0; i <= n; ++i) {
     if (clmpos_ >= 64) {
-      if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+      if (!next_pd_record()) diag_.errabort("end of file");
       clmpos_ = 0;
       if (--linecount_ < 0) diag_.errabort("line over");
     }
-    const char c = buf_[clmpos_++];
+    const char c = rec_[clmpos_++];
     if (i < n) pdstr_[i] = c;
   }
   pdstr_[n] = '\0';
