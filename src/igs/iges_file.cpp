@@ -20,21 +20,23 @@ std::string_view field(const char* rec, int first, int last) {
   return {rec + first - 1, static_cast<size_t>(last - first + 1)};
 }
 
-// scan_int of an 8-column field. The usual layout, blanks and then digits,
-// is read eight bytes at once; every other goes to scan_int.
-[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+// scan_int of the 8 bytes of x, which are the field at p in memory order.
+// The usual layout, blanks and then digits, is read at once; so is a field
+// that cannot be a number, as its first byte that is no blank is neither a
+// digit, a sign nor other white space (a label's text); every other goes to
+// scan_int.
+[[gnu::always_inline]] inline bool scan_word8(uint64_t x, std::string_view p, int32_t& value) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101;
-    uint64_t x = 0;
-    std::memcpy(&x, p, 8);
     const uint64_t y = x ^ (kOnes * ' ');
     // 0x80 in every byte that is a blank, 0 in the others.
     const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
     const uint64_t other = ~blank & (kOnes * 0x80);
     if (other == 0) return false;  // all blank
+    const int first = std::countr_zero(other) & ~7;
     // The blanks, read as zeros, must all come before the first other byte.
     const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
+    if ((blank >> first) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
         ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
       uint64_t d = z - kOnes * '0';
       d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
@@ -43,8 +45,27 @@ std::string_view field(const char* rec, int first, int last) {
       value = static_cast<int32_t>(d);
       return true;
     }
+    const unsigned c = static_cast<unsigned>(x >> first) & 0xFF;
+    if (c - '0' > 9 && c != '+' && c != '-' && c - '\t' > '\r' - '\t') return false;
   }
-  return scan_int(std::string_view(p, 8), value);
+  return scan_int(p, value);
+}
+
+[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+  uint64_t x = 0;
+  std::memcpy(&x, p, 8);
+  return scan_word8(x, std::string_view(p, 8), value);
+}
+
+// scan_int of the 7 columns at p, read as the 8 bytes before them with the
+// first made a blank, which scan_int skips.
+[[gnu::always_inline]] inline bool scan_field7(const char* p, int32_t& value) {
+  uint64_t x = 0;
+  std::memcpy(&x, p - 1, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    x = (x & ~uint64_t{0xFF}) | ' ';
+  }
+  return scan_word8(x, std::string_view(p, 7), value);
 }
 
 // scan_int of a 2-column field: two digits, or a blank and a digit, at once.
@@ -63,6 +84,8 @@ template <typename T>
   bool read = false;
   if (last - first == 7) {
     read = scan_field8(rec + first - 1, v);
+  } else if (last - first == 6 && first > 1) {
+    read = scan_field7(rec + first - 1, v);
   } else if (last - first == 1) {
     read = scan_field2(rec + first - 1, v);
   } else {
