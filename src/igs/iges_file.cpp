@@ -128,6 +128,45 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
+// True when none of the N bytes at p is a line feed; sixteen are tested at once.
+template <int N>
+[[gnu::always_inline]] inline bool no_line_feed(const char* p) {
+  typedef char Bytes __attribute__((vector_size(16)));
+  typedef signed char Mask __attribute__((vector_size(16)));
+  const Bytes lf = Bytes{} + '\n';
+  Mask any{};
+  int i = 0;
+  for (; i + 16 <= N; i += 16) {
+    Bytes v;
+    std::memcpy(&v, p + i, sizeof v);
+    any |= v == lf;
+  }
+  uint64_t w[2];
+  static_assert(sizeof w == sizeof any);
+  std::memcpy(w, &any, sizeof w);
+  if ((w[0] | w[1]) != 0) return false;
+  for (; i < N; ++i) {
+    if (p[i] == '\n') return false;
+  }
+  return true;
+}
+
+// True when a line read of at most ll bytes at rec takes exactly the ll bytes
+// of one record: a line feed is its last byte and no other is in it, or, for
+// records of 80 bytes, none is in it at all.
+bool whole_record(const char* rec, int ll) {
+  switch (ll) {
+    case 80:
+      return no_line_feed<80>(rec);
+    case 81:
+      return no_line_feed<80>(rec) && rec[80] == '\n';
+    case 82:
+      return no_line_feed<81>(rec) && rec[81] == '\n';
+    default:
+      return false;
+  }
+}
+
 // The `count` records at pos in place, when reading them one by one with
 // line reads of ll bytes would give each exactly ll bytes: a line feed ends
 // each record just at its end (or none is there, in a file of packed
@@ -136,8 +175,7 @@ const char* records_in_place(ByteSource& src, int64_t pos, int ll, int count) {
   const char* r = src.view(pos, count * ll);
   if (!r) return nullptr;
   for (const char* rec = r; rec < r + count * ll; rec += ll) {
-    const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
-    if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
+    if (!whole_record(rec, ll)) return nullptr;
   }
   return r;
 }
