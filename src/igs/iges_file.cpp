@@ -354,11 +354,34 @@ bool IgesFile::next_number_record() {
   return true;
 }
 
+// Usually a number and its delimiter lie in the rest of one record, perhaps
+// after some blanks: such a number is read in place here, exactly as the
+// first round of getdd_pd_collect would read it. Every other case is left to
+// getdd_pd_collect, from the state this leaves (at most the entity's next
+// record made current, which getdd_pd_collect would do first itself).
 double IgesFile::getdd_pd() {
-  // Usually a number and its delimiter lie in the rest of one record, perhaps
-  // after the blanks that fill the record before: such a number is read in
-  // place. What scan_parameter cannot read, and numbers that run on into the
-  // next record, are collected character by character below.
+  if (!next_number_record()) return 0.0;
+  const char* const end = rec_ + 64;
+  const char* p = rec_ + clmpos_;
+  while (p < end && *p == ' ') ++p;
+  if (p < end) {
+    double v = 0.0;
+    const Decimal got = scan_parameter(p, end, v);
+    if (got != Decimal::kOther) {
+      while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
+      if (p < end) {
+        clmpos_ = static_cast<int>(p - rec_) + 1;
+        return got == Decimal::kValue ? v : 0.0;
+      }
+    }
+  }
+  return getdd_pd_collect();
+}
+
+double IgesFile::getdd_pd_collect() {
+  // What scan_parameter cannot read, and numbers that run on into the next
+  // record (perhaps after the blanks that fill the record before), are
+  // collected character by character below.
   int n = 0;  // characters collected, all blanks
   for (;;) {
     if (!next_number_record()) return 0.0;

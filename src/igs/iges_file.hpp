@@ -87,6 +87,8 @@ class IgesFile {
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  // getdd_pd for the numbers it does not read in place.
+  [[gnu::noinline]] double getdd_pd_collect();
 
   const Diagnostics& diag_;
   ByteSource src_;
