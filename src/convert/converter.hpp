@@ -24,6 +24,12 @@ class Converter {
   // the child conversions one top-level entry may cause.
   static constexpr size_t kMaxNesting = 100;
   static constexpr int64_t kMaxNestedCalls = 1000000;
+  // The default work bound of a file: this many units at least, and this
+  // many per byte of input.
+  static constexpr int64_t kMinWorkBound = 200000000;
+  static constexpr int64_t kWorkPerByte = 100;
+
+  // Sets the work bound of igs from the options.
 
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
