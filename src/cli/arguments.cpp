@@ -44,7 +44,8 @@ std::optional<std::string> ArgReader::nextarg() {
       while (at_ < r.size() && !token_byte(static_cast<unsigned char>(r[at_]))) ++at_;
       if (at_ < r.size()) {
         const size_t from = at_;
-        while (at_ < r.size() && at_ - from < 256 && token_byte(static_cast<unsigned char>(r[at_]))) {
+        while (at_ < r.size() && at_ - from < 256 &&
+               token_byte(static_cast<unsigned char>(r[at_]))) {
           ++at_;
         }
         return r.substr(from, at_ - from);

@@ -36,8 +36,7 @@ class Converter {
   static constexpr int64_t kMinWorkBound = 200000000;
   static constexpr int64_t kWorkPerByte = 100;
 
-  // Sets the work bound of igs from the options.
-
+  // Sets the work bound of igs: the options' one, or else the default.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
   // Converts one top-level directory entry (the whole-document walk calls it).

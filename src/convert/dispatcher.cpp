@@ -10,9 +10,8 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
-  igs_.set_work_bound(opt.work_bound > 0
-                          ? opt.work_bound
-                          : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
+  igs_.set_work_bound(opt.work_bound > 0 ? opt.work_bound
+                                         : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {

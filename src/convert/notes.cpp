@@ -26,7 +26,8 @@ void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
     // A CR or LF would end the DXF line and start records of its own; no
     // Shift-JIS character has those bytes inside it.
     std::string text = jiscod(raw, opt_.fjiscod);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 
     // The box corners lie at the start point's z.
     const XYZ b{s.x + wt * std::cos(a), s.y + wt * std::sin(a), s.z};

@@ -169,14 +169,28 @@ TEST(RobustFiles, InputIsNeverOpenedAsTheOutput) {
   const std::string same = msg("Output-file is Input-file");
   const Case cases[] = {
       {"-N names the input", "IN.IGS", "", "", {"-NIN.IGS"}, names("IN.IGS", "IN.IGS"), same},
-      {"an input named as its output would be", "B.DXF", "", "", {}, names("B.DXF", "B.DXF"),
+      {"an input named as its output would be", "B.DXF", "", "", {}, names("B.DXF", "B.DXF"), same},
+      {"the output a symbolic link to the input",
+       "IN.IGS",
+       "OUT.DXF",
+       "",
+       {"-NOUT"},
+       names("IN.IGS", "OUT.DXF"),
        same},
-      {"the output a symbolic link to the input", "IN.IGS", "OUT.DXF", "", {"-NOUT"},
-       names("IN.IGS", "OUT.DXF"), same},
-      {"the output a hard link to the input", "IN.IGS", "", "OUT.DXF", {"-NOUT"},
-       names("IN.IGS", "OUT.DXF"), same},
-      {"-R keeps its own message", "IN.IGS", "", "", {"-R", "-NIN.IGS"},
-       names("IN.IGS", "IN.IGS"), msg("File Exist! Cannot overwrite")},
+      {"the output a hard link to the input",
+       "IN.IGS",
+       "",
+       "OUT.DXF",
+       {"-NOUT"},
+       names("IN.IGS", "OUT.DXF"),
+       same},
+      {"-R keeps its own message",
+       "IN.IGS",
+       "",
+       "",
+       {"-R", "-NIN.IGS"},
+       names("IN.IGS", "IN.IGS"),
+       msg("File Exist! Cannot overwrite")},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -266,7 +280,8 @@ TEST(RobustFiles, PipeInputConvertsLikeAFile) {
       {"a drawing", drawing(), 0, kDrawingErr},
       {"a drawing larger than a pipe holds", large_drawing(), 0, kNormalEnd},
       // The copy goes also when the conversion fails.
-      {"Start and Global records only", record("TAVRIN", 'S', 1) + "\n" + record("1H,,1H;;", 'G', 1) + "\n", 1,
+      {"Start and Global records only",
+       record("TAVRIN", 'S', 1) + "\n" + record("1H,,1H;;", 'G', 1) + "\n", 1,
        msg("Not Exist Directory Section in Input-file")},
   };
   for (const Case& k : cases) {

@@ -53,7 +53,8 @@ TEST(RobustWorkBound, EveryValueAndChildCountsOnce) {
     b.add(102, "102,3," + ptr(first + 2) + "," + ptr(first + 4) + ";");
     add_child(b, 110, line);
     add_child(b, 110, line);
-    cases.push_back({"a composite curve that declares more members than it lists", b.str(), 21, 2, 1});
+    cases.push_back(
+        {"a composite curve that declares more members than it lists", b.str(), 21, 2, 1});
   }
   {
     // 32767 strings and none there: each reads eleven numbers past the end
