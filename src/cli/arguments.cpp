@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "igs/numbers.hpp"
 #include "cli/texts.hpp"
+#include "igs/numbers.hpp"
 
 namespace tavrin {
 

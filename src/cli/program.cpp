@@ -1,10 +1,10 @@
 #include "cli/program.hpp"
 
+#include "cli/arguments.hpp"
 #include "cli/driver.hpp"
 #include "cli/names.hpp"
-#include "cli/arguments.hpp"
-#include "igs/diagnostics.hpp"
 #include "cli/texts.hpp"
+#include "igs/diagnostics.hpp"
 
 namespace tavrin {
 
