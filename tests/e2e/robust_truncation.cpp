@@ -12,6 +12,8 @@
 #include "support/convert_string.hpp"
 #include "support/corpus.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
@@ -27,27 +29,13 @@ const std::set<std::string> kInputFatal = {
     "cannot dividion Type112",
 };
 
-const std::string kPrefix = "**//** error **//** ";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 // Every line is a diagnostic; a fatal end's last line is an input fault.
 void expect_own_end(const std::string& messages, bool fatal) {
-  const std::vector<std::string> lines = lines_of(messages);
-  for (const std::string& l : lines) EXPECT_EQ(l.rfind(kPrefix, 0), 0u) << l;
+  const std::vector<std::string> lines = split(messages, "\n");
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind(kMessagePrefix, 0), 0u) << l;
   if (!fatal) return;
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kInputFatal.count(lines.back().substr(kPrefix.size())), 1u) << lines.back();
+  EXPECT_EQ(kInputFatal.count(lines.back().substr(kMessagePrefix.size())), 1u) << lines.back();
 }
 
 // A small drawing with one entity of each family: line, arc, copious data,
