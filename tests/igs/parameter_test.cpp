@@ -8,7 +8,6 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -165,11 +164,9 @@ TEST(GetdPd, NumbersReadAsStrtodReadsTheirCharacters) {
   std::string params = "110";
   for (const std::string& f : fields) params += "," + f;
   b.add(110, params + ";");
-  Reader r(b.str());
-  const DirectoryData dd = r.igs.get_dd(1);
-  r.igs.set_pd(dd.PDP, dd.PLC);
-  ASSERT_EQ(r.igs.getd_pd(), 110.0);
-  expect_numbers_read_as_strtod(r, fields);
+  const auto r = at_entity(b.str());
+  ASSERT_EQ(r->igs.getd_pd(), 110.0);
+  expect_numbers_read_as_strtod(*r, fields);
 }
 
 // Exporters break the parameter text after a delimiter and fill the record
@@ -198,11 +195,9 @@ TEST(GetdPd, RecordsFilledWithBlanksAfterTheirLastDelimiter) {
   params += record + "0;";
   IgesBuilder b;
   b.add(110, params);
-  Reader r(b.str());
-  const DirectoryData dd = r.igs.get_dd(1);
-  r.igs.set_pd(dd.PDP, dd.PLC);
-  ASSERT_EQ(r.igs.getd_pd(), 110.0);
-  expect_numbers_read_as_strtod(r, fields);
+  const auto r = at_entity(b.str());
+  ASSERT_EQ(r->igs.getd_pd(), 110.0);
+  expect_numbers_read_as_strtod(*r, fields);
 }
 
 // The blanks that fill a record count toward the 80 characters a number may
@@ -212,15 +207,13 @@ TEST(GetdPd, FillingBlanksCountTowardEightyCharacters) {
     SCOPED_TRACE(number);
     IgesBuilder b;
     b.add(110, "110," + std::string(60, ' ') + number + ",7;");
-    Reader r(b.str());
-    const DirectoryData dd = r.igs.get_dd(1);
-    r.igs.set_pd(dd.PDP, dd.PLC);
-    ASSERT_EQ(r.igs.getd_pd(), 110.0);
+    const auto r = at_entity(b.str());
+    ASSERT_EQ(r->igs.getd_pd(), 110.0);
     if (number.size() == 19) {
-      EXPECT_EQ(r.igs.getd_pd(), std::strtod(number.c_str(), nullptr));
-      EXPECT_EQ(r.igs.getd_pd(), 7.0);
+      EXPECT_EQ(r->igs.getd_pd(), 0.125);
+      EXPECT_EQ(r->igs.getd_pd(), 7.0);
     } else {
-      EXPECT_EQ(fatal_of([&] { r.igs.getd_pd(); }), "Parameter Format error");
+      EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
     }
   }
 }
@@ -254,12 +247,10 @@ TEST(GetdPd, EightyBlanksEndingAtTheRecordEndAreFatalAtOnce) {
     e.plc = c.plc;
     b.add(e);
     std::string file = b.str();
-    if (!c.terminate) file.resize(file.size() - 81);
-    Reader r(file);
-    const DirectoryData dd = r.igs.get_dd(1);
-    r.igs.set_pd(dd.PDP, dd.PLC);
-    for (int i = 0; i < 16; ++i) r.igs.getd_pd();
-    EXPECT_EQ(fatal_of([&] { r.igs.getd_pd(); }), "Parameter Format error");
+    if (!c.terminate) file = without_terminate(file);
+    const auto r = at_entity(file);
+    for (int i = 0; i < 16; ++i) r->igs.getd_pd();
+    EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
   }
 }
 
