@@ -18,12 +18,6 @@
 namespace tavrin::test {
 namespace {
 
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 std::string one_line() {
   IgesBuilder b;
   b.add(110, "110,0.,0.,0.,10.,5.,0.;", 5);

@@ -11,16 +11,11 @@
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
 #include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // A subordinate entry: converted only through the structure that owns it.
 IgesBuilder::Entity child(int type, std::string params) {

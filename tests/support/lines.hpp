@@ -29,4 +29,11 @@ inline std::string join(const std::vector<std::string>& pieces,
   return s;
 }
 
+// How many times `what` stands in `text`, overlapping ones included.
+inline size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace tavrin::test
