@@ -128,6 +128,7 @@ TEST(RobustTruncation, DrawingCutAtEveryRecord) {
   ASSERT_GT(cuts.size(), 150u);
   const Conversion full = convert_string(whole);
   ASSERT_FALSE(full.fatal) << full.messages;
+  EXPECT_EQ(full.messages, "");
   for (size_t cut : cuts) {
     SCOPED_TRACE(cut);
     const Conversion c = convert_string(whole.substr(0, cut));
