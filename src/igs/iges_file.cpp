@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,54 +17,6 @@ namespace {
 // stops there too, since a NUL is neither blank, sign nor digit.
 std::string_view field(const char* rec, int first, int last) {
   return {rec + first - 1, static_cast<size_t>(last - first + 1)};
-}
-
-// scan_int of the 8 bytes of x, which are the field at p in memory order.
-// The usual layout, blanks and then digits, is read at once; so is a field
-// that cannot be a number, as its first byte that is no blank is neither a
-// digit, a sign nor other white space (a label's text); every other goes to
-// scan_int.
-[[gnu::always_inline]] inline bool scan_word8(uint64_t x, std::string_view p, int32_t& value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    const uint64_t y = x ^ (kOnes * ' ');
-    // 0x80 in every byte that is a blank, 0 in the others.
-    const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
-    const uint64_t other = ~blank & (kOnes * 0x80);
-    if (other == 0) return false;  // all blank
-    const int first = std::countr_zero(other) & ~7;
-    // The blanks, read as zeros, must all come before the first other byte.
-    const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> first) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
-        ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
-      uint64_t d = z - kOnes * '0';
-      d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-      d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-      d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
-      value = static_cast<int32_t>(d);
-      return true;
-    }
-    const unsigned c = static_cast<unsigned>(x >> first) & 0xFF;
-    if (c - '0' > 9 && c != '+' && c != '-' && c - '\t' > '\r' - '\t') return false;
-  }
-  return scan_int(p, value);
-}
-
-[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
-  uint64_t x = 0;
-  std::memcpy(&x, p, 8);
-  return scan_word8(x, std::string_view(p, 8), value);
-}
-
-// scan_int of the 7 columns at p, read as the 8 bytes before them with the
-// first made a blank, which scan_int skips.
-[[gnu::always_inline]] inline bool scan_field7(const char* p, int32_t& value) {
-  uint64_t x = 0;
-  std::memcpy(&x, p - 1, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    x = (x & ~uint64_t{0xFF}) | ' ';
-  }
-  return scan_word8(x, std::string_view(p, 7), value);
 }
 
 // scan_int of a 2-column field: two digits, or a blank and a digit, at once.
@@ -179,15 +130,6 @@ const char* records_in_place(ByteSource& src, int64_t pos, int ll, int count) {
   }
   return r;
 }
-
-// The characters a number is collected from, as they are stored (a D reads
-// as E); 0 for every other character, which ends the number.
-constexpr std::array<char, 256> kNumberChars = [] {
-  std::array<char, 256> t{};
-  for (char c : std::string_view("0123456789.+-E ")) t[static_cast<unsigned char>(c)] = c;
-  t['D'] = 'E';
-  return t;
-}();
 
 // The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
 // a fixed open-addressed table kept at most half full, so an insert costs the
@@ -354,12 +296,17 @@ bool IgesFile::next_number_record() {
   return true;
 }
 
+void IgesFile::too_much_work() {
+  Diagnostics::errabort("too much work for this file");
+}
+
 // Usually a number and its delimiter lie in the rest of one record, perhaps
 // after some blanks: such a number is read in place here, exactly as the
 // first round of getdd_pd_collect would read it. Every other case is left to
 // getdd_pd_collect, from the state this leaves (at most the entity's next
 // record made current, which getdd_pd_collect would do first itself).
 double IgesFile::getdd_pd() {
+  add_work();
   if (!next_number_record()) return 0.0;
   const char* const end = rec_ + 64;
   const char* p = rec_ + clmpos_;
