@@ -60,8 +60,8 @@ bool fill_file(const char* to, long long bytes, std::vector<char>& buf) {
   for (size_t i = 0; i < buf.size(); ++i) buf[i] = kLine[i % (sizeof kLine - 1)];
   bool ok = true;
   while (ok && bytes > 0) {
-    const size_t n = bytes < static_cast<long long>(buf.size()) ? static_cast<size_t>(bytes)
-                                                                : buf.size();
+    const size_t n =
+        bytes < static_cast<long long>(buf.size()) ? static_cast<size_t>(bytes) : buf.size();
     ok = write_all(out, buf.data(), n);
     bytes -= static_cast<long long>(n);
   }

@@ -108,8 +108,8 @@ TEST(FileSink, ShortAndLongBlocksKeepTheirOrderAndPatches) {
   ASSERT_GE(fd, 0);
   ::close(fd);
   const std::string long_block(FileSink::kBuffer + 7, 'L');
-  const std::string blocks[] = {"head", long_block, "s1", std::string(FileSink::kBuffer - 1, 'm'),
-                                "s2", long_block, "tail"};
+  const std::string blocks[] = {"head", long_block, "s1",  std::string(FileSink::kBuffer - 1, 'm'),
+                                "s2",   long_block, "tail"};
   std::string want;
   {
     FileSink sink;

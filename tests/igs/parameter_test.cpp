@@ -494,8 +494,8 @@ TEST(GetdPd, RecordsOfALargeFileReadInAndAcrossBlocks) {
       const double x = r.igs.getd_pd();
       // Entries spread over the whole directory, read between two numbers.
       for (int k = 1; k <= 5; ++k) r.igs.get_dd(2 * ((i + k * 997) % kEntities) + 1);
-      const double rest[] = {r.igs.getd_pd(), r.igs.getd_pd(), r.igs.getd_pd(),
-                             r.igs.getd_pd(), r.igs.getd_pd()};
+      const double rest[] = {r.igs.getd_pd(), r.igs.getd_pd(), r.igs.getd_pd(), r.igs.getd_pd(),
+                             r.igs.getd_pd()};
       const double want[] = {-(i + 0.5), 0.0, 1.0, 2.0, static_cast<double>(i)};
       bool same = type == 110 && x == i + 0.25;
       for (int k = 0; k < 5; ++k) same = same && rest[k] == want[k];
