@@ -4,6 +4,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/driver.hpp"
+#include "cli/input_file.hpp"
 #include "cli/long_options.hpp"
 #include "cli/names.hpp"
 #include "cli/texts.hpp"
@@ -118,7 +119,8 @@ int run_program(const std::vector<std::string>& args, Console& console) {
       console.out_raw("\b\r");
     }
     if (cl.InFileName.empty()) return status(0);
-    const FileNames names = derive_names(cl.InFileName, cl.OutPath, cl.OutName);
+    FileNames names = derive_names(cl.InFileName, cl.OutPath, cl.OutName);
+    names.InFileName = input_name(cl.InFileName, names.InFileName);
     console.out_raw("Input File : " + names.InFileName + "\n");
     console.out_raw("Output File: " + names.OutFileName + "\n");
     console.flush();
