@@ -14,9 +14,11 @@ namespace tavrin {
 // existing output when overwriting is off), writes the document around every
 // directory entry that passes the blank-status and subordinate filters, and
 // closes both. Every failure is fatal (FatalError); the DXF written so far
-// then stays on disk.
+// then stays on disk, except under --atomic, where the output name keeps
+// what it held before. tally, when given, is filled as convert_document
+// fills it.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag);
+            const Diagnostics& diag, EntityTally* tally = nullptr);
 
 // Writes the whole DXF document of an open IGES file into a sink: HEADER,
 // TABLES, every entry that passes the filters, the end and the extents. The
