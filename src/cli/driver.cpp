@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 
 #include "cli/atomic_output.hpp"
-#include "convert/converter.hpp"
-#include "dxf/dxf_writer.hpp"
+#include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
 
@@ -48,32 +47,6 @@ std::string find_input(const std::string& name) {
   ::closedir(d);
   if (matches != 1) return name;
   return slash == std::string::npos ? found : dir + found;
-}
-
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag, EntityTally* tally) {
-  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0, DxfExtensions{opt.r12, opt.aci});
-  try {
-    dxf.out_head_sec();
-    dxf.out_table_sec(igs, diag);
-    dxf.out_entit_sec();
-    Converter conv(opt, igs, dxf, diag, tally);
-    for (int32_t pointer = 1;; pointer += 2) {
-      const DirectoryData dd = igs.get_dd(pointer);
-      if (dd.TYP == 0) break;
-      if (tally != nullptr) tally->walked(pointer, dd);
-      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
-        conv.convert_top(dd, pointer);
-      }
-      if (pointer > INT32_MAX - 2) break;
-    }
-    dxf.out_end();
-    if (tally != nullptr) tally->records = dxf.records();
-  } catch (const FatalError&) {
-    if (tally != nullptr) tally->records = dxf.records();
-    dxf.salvage();
-    throw;
-  }
 }
 
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,

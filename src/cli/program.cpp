@@ -2,16 +2,55 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "cli/arguments.hpp"
 #include "cli/driver.hpp"
+#include "cli/long_options.hpp"
 #include "cli/names.hpp"
 #include "cli/report.hpp"
 #include "cli/texts.hpp"
 #include "convert/tally.hpp"
 #include "igs/diagnostics.hpp"
 
+#ifndef TAVRIN_VERSION
+#error "TAVRIN_VERSION comes from the project version in CMake"
+#endif
+
 namespace tavrin {
+
+namespace {
+
+// The DOS options with their meaning in English, for --help.
+constexpr const char* kDosOptions[][2] = {
+    {"@FILE", "read further arguments from a response file"},
+    {"-A, +A", "do not output / output blanked entities (default -A)"},
+    {"-Cn", "chord tolerance for splines and arcs drawn as polylines (default 0.1)"},
+    {"-D, +D", "subordinate entities through their parents (default) / as they are"},
+    {"-H, -?", "show the program's own short help (Japanese)"},
+    {"-Jn", "kanji code of note texts: 0 Shift-JIS (default), 1 JIS codes in hex, 2 kuten numbers"},
+    {"-M, +M", "no text frames / text frames (default)"},
+    {"-Nname", "output file name"},
+    {"-Opath", "output directory"},
+    {"-P, +P", "polylines as chains of LINE / as POLYLINE (default)"},
+    {"-R, +R", "keep / overwrite an existing output file (the default overwrites)"},
+    {"-S, +S", "no subfigures / subfigures (default)"},
+    {"-T, +T", "leave out / keep (default) texts that do not face the view"},
+    {"-U, +U", "children not transformed / transformed (default) by the parent's matrix"},
+    {"-Vn", "view: 0 XY plane (default), 1 XZ plane, 2 YZ plane, 3 oblique"},
+    {"-V(r11,...,t3)", "a view matrix of twelve numbers"},
+    {"-Z, +Z", "no / a (default) header with $EXTMAX and $EXTMIN"},
+};
+
+void column(std::string& out, std::string_view left, std::string_view right) {
+  out += "  ";
+  out += left;
+  out.append(left.size() < 20 ? 20 - left.size() : 1, ' ');
+  out += right;
+  out += '\n';
+}
+
+}  // namespace
 
 void help(Console& console) {
   for (const char* line : text::kHelp) {
@@ -20,75 +59,107 @@ void help(Console& console) {
   }
 }
 
+void usage(Console& console) {
+  std::string out =
+      "Usage: tavrin [options] [input file]\n"
+      "Converts an IGES drawing into an ASCII DXF file. The input name comes last;\n"
+      "without one the program asks for it. The DXF goes beside the input, named\n"
+      "after it with .DXF.\n"
+      "\n"
+      "Options of the original program (values attached: -C0.05):\n";
+  for (const auto& [name, meaning] : kDosOptions) column(out, name, meaning);
+  out += "\nExtensions (a value is attached with '=': --report=run.json):\n";
+  for (const LongOption& option : long_options()) {
+    std::string left = "--" + std::string(option.name);
+    if (!option.value.empty()) left += "=" + std::string(option.value);
+    column(out, left, option.help);
+  }
+  out +=
+      "\n"
+      "Exit status:\n"
+      "  0  the conversion ran to its end, the help was shown, or no input name was given\n"
+      "  1  a fatal error (its message is the last line on standard error)\n"
+      "\n"
+      "The manual: man tavrin (doc/tavrin.1 in the source).\n";
+  console.out_raw(out);
+}
+
 int run_program(const std::vector<std::string>& args, Console& console) {
   const auto start = std::chrono::steady_clock::now();
-  // Every diagnostic line also goes into the report, when there is one.
-  std::optional<RunReport> report;
-  const Diagnostics diag([&console, &report](std::string_view line) {
+  // With --report, every diagnostic line is kept for the report too, from
+  // the first argument on.
+  std::vector<std::string> messages;
+  bool keep_messages = true;
+  const Diagnostics diag([&console, &messages, &keep_messages](std::string_view line) {
     console.err_text(line);
-    if (report) report->messages.emplace_back(line.substr(0, line.size() - 1));
+    if (keep_messages) messages.emplace_back(line.substr(0, line.size() - 1));
   });
+  const auto status = [&console](int s) {
+    console.flush();
+    return console.failed() ? 1 : s;
+  };
+  std::optional<RunReport> report;
   ReportFile report_file;
   EntityTally tally;
   Options opt;
-  auto finish_report = [&](int status) {
-    report->status = status;
-    report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto finish_report = [&](int code) {
+    report->status = code;
+    report->messages = messages;
+    report->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     report->entities = tally.counts(opt);
     report->dxf = tally.records;
     return report_file.write_and_close(report_json(*report));
   };
   try {
     ArgReader reader(args);
-    std::vector<std::string> before_names;
-    const Diagnostics collecting([&console, &before_names](std::string_view line) {
-      console.err_text(line);
-      before_names.emplace_back(line.substr(0, line.size() - 1));
-    });
-    CommandLine cl = read_arguments(reader, collecting);
+    CommandLine cl = read_arguments(reader, diag);
     opt = cl.opt;
+    keep_messages = !opt.report.empty();
+    if (!keep_messages) messages.clear();
+    if (cl.show_usage || cl.show_version) {
+      if (cl.show_usage) usage(console);
+      if (cl.show_version) console.out_raw("tavrin " TAVRIN_VERSION "\n");
+      return status(0);
+    }
     if (cl.opt.fouthlp) help(console);
     if (!cl.opt.fouthlp && cl.InFileName.empty()) {
       console.out_text(text::kPrompt);
       cl.InFileName = console.read_line();
       console.out_raw("\b\r");
     }
-    if (cl.InFileName.empty()) {
-      console.flush();
-      return 0;
-    }
+    if (cl.InFileName.empty()) return status(0);
     const FileNames names = derive_names(cl.InFileName, cl.OutPath, cl.OutName);
     console.out_raw("Input File : " + names.InFileName + "\n");
     console.out_raw("Output File: " + names.OutFileName + "\n");
     console.flush();
-    const bool reporting = !opt.report.empty() || opt.report_summary;
     if (!opt.report.empty()) {
       if (!report_file.open(opt.report)) Diagnostics::errabort("Cannot open report-file");
       report.emplace();
       report->input = names.InFileName;
       report->output = names.OutFileName;
       report->options = args;
-      report->messages = std::move(before_names);
     }
-    tavrin(names.InFileName, names.OutFileName, opt, diag, reporting ? &tally : nullptr);
-    if (opt.report_summary) console.err_text(report_summary(tally.counts(opt), opt));
-    if (report && !finish_report(0)) {
-      report.reset();
-      Diagnostics::errabort("Cannot write report-file");
+    tavrin(names.InFileName, names.OutFileName, opt, diag, report ? &tally : nullptr);
+    if (report) {
+      console.err_text(report_summary(tally.counts(opt), opt));
+      if (!finish_report(0)) {
+        report.reset();
+        Diagnostics::errabort("Cannot write report-file");
+      }
     }
     console.err_text("Normal End******\n");
-    console.flush();
-    return 0;
+    return status(0);
   } catch (const FatalError& e) {
     console.flush();
     console.err_text(Diagnostics::line(e.what()));
-    console.flush();
     if (report) {
       report->error = e.what();
-      report->messages.push_back(Diagnostics::line(e.what()));
-      report->messages.back().pop_back();
+      messages.push_back(Diagnostics::line(e.what()));
+      messages.back().pop_back();
       finish_report(1);
     }
+    status(1);
     return 1;
   }
 }

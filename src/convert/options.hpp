@@ -30,7 +30,6 @@ struct Options {
   bool aci = false;      // --aci: group 62 as AutoCAD colour indices
   bool atomic = false;   // --atomic: the DXF appears at its name only when complete
   std::string report;    // --report=FILE: a JSON description of the run
-  bool report_summary = false;  // --report: a one-line summary of the entities on standard error
 };
 
 }  // namespace tavrin
