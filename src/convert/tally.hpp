@@ -21,6 +21,7 @@ struct EntityCounts {
   int64_t skipped = 0;    // of a type this run does not draw
   int64_t dependent = 0;  // left to parents that never reached it
   int64_t empty = 0;      // reached, but nothing written
+  bool operator==(const EntityCounts&) const = default;
 };
 
 // Whether this run draws entities of a type; when it does not, option names
