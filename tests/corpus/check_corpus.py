@@ -728,7 +728,9 @@ def run_r12_case(exe, source, name, workdir):
     doc = ezdxf.readfile(dxf_path)  # no encoding: the file says which
     expect(doc.dxfversion == "AC1009", "ezdxf reads release %s" % doc.dxfversion)
     dxf = Dxf(data)
-    written = [r.first(1).decode("cp932") for r in dxf.of("TEXT")]
+    # A byte that is no Shift-JIS character (some drawings hold Latin-1 in
+    # their notes) comes back as ezdxf's default error handler keeps it.
+    written = [r.first(1).decode("cp932", errors="surrogateescape") for r in dxf.of("TEXT")]
     read = [e.dxf.text for e in doc.modelspace() if e.dxftype() == "TEXT"]
     expect(read == written, "ezdxf reads the texts %r, the file holds %r" % (read[:3], written[:3]))
     if name in R12_OPTIONS:
