@@ -135,6 +135,11 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     console.flush();
     if (!opt.report.empty()) {
       if (!report_file.open(opt.report)) Diagnostics::errabort("Cannot open report-file");
+      if (report_file.same_file_as(find_input(names.InFileName)) ||
+          report_file.same_file_as(names.OutFileName)) {
+        report_file.abandon();
+        Diagnostics::errabort("report-file is the input-file or output-file");
+      }
       report.emplace();
       report->input = names.InFileName;
       report->output = names.OutFileName;

@@ -138,6 +138,18 @@ TEST(ReportFile, OpenedAheadAndWrittenWhole) {
   EXPECT_TRUE(std::filesystem::exists(dir / "r.json"));
   EXPECT_TRUE(g.write_and_close("{}\n"));
   EXPECT_EQ(test::read_file(dir / "r.json"), "{}\n");
+  // An old report is replaced whole, also by a shorter one.
+  test::write_file(dir / "old.json", "an old report, longer than the new one");
+  ReportFile old;
+  ASSERT_TRUE(old.open((dir / "old.json").string()));
+  EXPECT_TRUE(old.same_file_as((dir / "old.json").string()));
+  EXPECT_FALSE(old.same_file_as((dir / "r.json").string()));
+  EXPECT_TRUE(old.write_and_close("{}\n"));
+  EXPECT_EQ(test::read_file(dir / "old.json"), "{}\n");
+  ReportFile abandoned;
+  ASSERT_TRUE(abandoned.open((dir / "new.json").string()));
+  abandoned.abandon();
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.json"));
   ReportFile full;
   ASSERT_TRUE(full.open("/dev/full"));
   EXPECT_FALSE(full.write_and_close("{}\n"));

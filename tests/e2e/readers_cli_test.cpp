@@ -334,6 +334,21 @@ TEST(Report, AnUnwritableReportStopsTheRunBeforeTheDxf) {
   EXPECT_FALSE(fs::exists(dir / "A.DXF"));
 }
 
+// A report over the input would destroy the drawing before it is read; one
+// over the output would be overwritten by it.
+TEST(Report, NeverOverTheInputOrTheOutput) {
+  TempDir dir;
+  write_file(dir / "A.IGS", drawing());
+  for (const char* name : {"A.IGS", "A.DXF", "./A.IGS"}) {
+    SCOPED_TRACE(name);
+    const RunResult r = run_program(tavrin_exe(), {std::string("--report=") + name, "A.IGS"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, msg("report-file is the input-file or output-file"));
+    EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
+    EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+  }
+}
+
 TEST(Report, AReportThatCannotBeWrittenAtTheEndKeepsTheDxf) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
