@@ -123,8 +123,8 @@ std::string random_suffix() {
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Without the kernel's source, the time and the process keep names apart
     // well enough: a clash only means another try.
-    const unsigned long seed = static_cast<unsigned long>(::getpid()) ^
-                               static_cast<unsigned long>(std::time(nullptr));
+    const unsigned long seed =
+        static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
     for (size_t i = 0; i < kRandom; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
   }
   std::string s;
@@ -172,7 +172,6 @@ bool AtomicOutput::open(const std::string& path) {
   discard();
   path_ = path;
   direct_ = false;
-  std::string target = path;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
@@ -183,13 +182,12 @@ bool AtomicOutput::open(const std::string& path) {
     struct stat lst {};
     if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
       if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
+        path_ = real;
         std::free(real);
       }
     }
   }
-  path_ = target;
-  const auto [dir, name] = split(target);
+  const auto [dir, name] = split(path_);
   remove_stale_temporaries(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = dir + "." + name + std::string(kMarker) + random_suffix();

@@ -196,8 +196,8 @@ std::string report_json(const RunReport& r) {
   }
   out += r.entities.empty() ? "}" : "\n  }";
   out += ",\n  \"dxf\": {";
-  constexpr std::string_view kKinds[] = {"LINE", "ARC", "CIRCLE", "POLYLINE", "VERTEX", "TEXT",
-                                         "POINT"};
+  constexpr std::string_view kKinds[] = {"LINE",   "ARC",  "CIRCLE", "POLYLINE",
+                                         "VERTEX", "TEXT", "POINT"};
   auto count_of = [&](std::string_view kind) {
     for (const auto& [k, n] : r.dxf) {
       if (k == kind) return n;
@@ -242,8 +242,7 @@ std::string report_summary(const std::map<int32_t, EntityCounts>& entities, cons
     if (option != nullptr) skipped += std::string("use ") + option;
     skipped += ")";
   }
-  return "converted " + grouped(converted) + " of " + grouped(total) + " entities" + skipped +
-         "\n";
+  return "converted " + grouped(converted) + " of " + grouped(total) + " entities" + skipped + "\n";
 }
 
 ReportFile::~ReportFile() {

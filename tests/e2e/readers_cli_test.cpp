@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/cp932.hpp"
@@ -46,13 +46,13 @@ IgesBuilder::Entity entity(int type, const std::string& params, int color = 0,
 // (a message), a spline the default run does not draw, and a matrix.
 std::string drawing() {
   IgesBuilder b;
-  b.add(entity(314, "314,0.,0.,100.;"));                    // 1
-  b.add(entity(110, "110,0.,0.,0.,10.,5.,0.;", 2));         // 3
-  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));         // 5
+  b.add(entity(314, "314,0.,0.,100.;"));                                                // 1
+  b.add(entity(110, "110,0.,0.,0.,10.,5.,0.;", 2));                                     // 3
+  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));                                     // 5
   b.add(entity(212, "212,1,2,10.,5.,0.,0.,1,0.,0.,0.,0.,0.,4H" + sjis("注記") + ";"));  // 7
-  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "01000000"));  // 9
-  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "00010000"));  // 11
-  b.add(entity(106, "106,1,1,0.,0.,0.;"));                      // 13
+  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "01000000"));                          // 9
+  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "00010000"));                          // 11
+  b.add(entity(106, "106,1,1,0.,0.,0.;"));                                              // 13
   b.add(entity(126, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;"));
   b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"));  // 17
   return b.str("\r\n");
@@ -135,8 +135,7 @@ TEST(Atomic, SameBytesAndNothingLeftBehind) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
   const RunResult plain = run_program(tavrin_exe(), {"-NPLAIN.DXF", "A.IGS"}, dir.path());
-  const RunResult atomic =
-      run_program(tavrin_exe(), {"--atomic", "-NA.DXF", "A.IGS"}, dir.path());
+  const RunResult atomic = run_program(tavrin_exe(), {"--atomic", "-NA.DXF", "A.IGS"}, dir.path());
   EXPECT_EQ(atomic.status, 0);
   EXPECT_EQ(atomic.err, plain.err);
   EXPECT_EQ(read_file(dir / "A.DXF"), read_file(dir / "PLAIN.DXF"));
@@ -191,7 +190,8 @@ std::string slow_drawing() {
   constexpr int kRoots = 400;
   IgesBuilder b;
   const int chain = 1 + 2 * kRoots;
-  for (int k = 0; k < kRoots; ++k) b.add(102, "102,2," + std::to_string(chain) + "," + std::to_string(chain) + ";");
+  for (int k = 0; k < kRoots; ++k)
+    b.add(102, "102,2," + std::to_string(chain) + "," + std::to_string(chain) + ";");
   for (int k = 0; k < kLevels; ++k) {
     const int next = chain + 2 * (k + 1);
     b.add(child(102, "102,2," + std::to_string(next) + "," + std::to_string(next) + ";"));
@@ -269,8 +269,8 @@ std::string check_report(const fs::path& dir, const std::string& checks) {
              "import json, sys\n"
              "r = json.load(open(sys.argv[1], encoding='utf-8'))\n" +
                  checks + "print('ok')\n");
-  const RunResult run = run_program(
-      "/usr/bin/python3", {(dir / "check.py").string(), (dir / "r.json").string()}, dir);
+  const RunResult run = run_program("/usr/bin/python3",
+                                    {(dir / "check.py").string(), (dir / "r.json").string()}, dir);
   return run.out + run.err;
 }
 
@@ -326,8 +326,7 @@ TEST(Report, AFatalRunIsReportedWithItsError) {
 TEST(Report, AnUnwritableReportStopsTheRunBeforeTheDxf) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
-  const RunResult r =
-      run_program(tavrin_exe(), {"--report=missing/r.json", "A.IGS"}, dir.path());
+  const RunResult r = run_program(tavrin_exe(), {"--report=missing/r.json", "A.IGS"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, names("A.IGS", "A.DXF"));
   EXPECT_EQ(r.err, msg("Cannot open report-file"));
@@ -341,7 +340,8 @@ TEST(Report, NeverOverTheInputOrTheOutput) {
   write_file(dir / "A.IGS", drawing());
   for (const char* name : {"A.IGS", "A.DXF", "./A.IGS"}) {
     SCOPED_TRACE(name);
-    const RunResult r = run_program(tavrin_exe(), {std::string("--report=") + name, "A.IGS"}, dir.path());
+    const RunResult r =
+        run_program(tavrin_exe(), {std::string("--report=") + name, "A.IGS"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, msg("report-file is the input-file or output-file"));
     EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
@@ -367,8 +367,8 @@ TEST(Full, TheFiveOptions) {
   write_file(dir / "A.IGS", drawing());
   const RunResult full = run_program(tavrin_exe(), {"--full", "-NF.DXF", "A.IGS"}, dir.path());
   const RunResult five = run_program(
-      tavrin_exe(),
-      {"--drawing", "--curves", "--r12", "--aci", "--atomic", "-NP.DXF", "A.IGS"}, dir.path());
+      tavrin_exe(), {"--drawing", "--curves", "--r12", "--aci", "--atomic", "-NP.DXF", "A.IGS"},
+      dir.path());
   EXPECT_EQ(full.status, 0);
   EXPECT_EQ(full.status, five.status);
   EXPECT_EQ(full.err, five.err);
