@@ -190,7 +190,11 @@ bool AtomicOutput::open(const std::string& path) {
   const auto [dir, name] = split(path_);
   remove_stale_temporaries(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = dir + "." + name + std::string(kMarker) + random_suffix();
+    std::string temp = dir;
+    temp += '.';
+    temp += name;
+    temp += kMarker;
+    temp += random_suffix();
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
