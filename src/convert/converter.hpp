@@ -41,9 +41,10 @@ class Converter {
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
+ private:
+  // The matrix tr followed by the view of the run (-V).
   Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
 
- private:
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
   void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
