@@ -155,7 +155,7 @@ int run_program(const std::vector<std::string>& args, Console& console) {
       if (report_file.same_file_as(find_input(names.InFileName)) ||
           report_file.same_file_as(names.OutFileName)) {
         report_file.abandon();
-        Diagnostics::errabort("report-file is the input-file or output-file");
+        Diagnostics::errabort("Report-file is Input-file or Output-file");
       }
       report.emplace();
       report->input = names.InFileName;

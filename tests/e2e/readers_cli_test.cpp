@@ -343,7 +343,7 @@ TEST(Report, NeverOverTheInputOrTheOutput) {
     const RunResult r =
         run_program(tavrin_exe(), {std::string("--report=") + name, "A.IGS"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, msg("report-file is the input-file or output-file"));
+    EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
     EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
     EXPECT_FALSE(fs::exists(dir / "A.DXF"));
   }
