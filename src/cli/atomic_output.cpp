@@ -32,8 +32,9 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 // object, so this one table serves the whole process: a slot is claimed
 // with a compare-and-swap (free -> filling), its path written, and then
 // published (filling -> live); the handler reads only live slots and calls
-// nothing but unlink. A file that finds no free slot is left to the next
-// run's clean-up.
+// nothing but unlink. A name is listed before its file is created and
+// delisted after it is renamed or removed, so no moment is left uncovered;
+// a file that finds no free slot is left to the next run's clean-up.
 namespace signal_registry {
 
 enum : int { kFree = 0, kFilling = 1, kLive = 2 };
@@ -195,9 +196,14 @@ bool AtomicOutput::open(const std::string& path) {
     temp += name;
     temp += kMarker;
     temp += random_suffix();
+    // Listed before it exists, so a signal that comes while it is being made
+    // still removes it.
+    const int slot = signal_registry::add(temp);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
+      const int err = errno;
+      signal_registry::remove(slot);
+      if (err == EEXIST) continue;
       return false;
     }
     // Another run's clean-up may take the file between its creation and the
@@ -206,12 +212,16 @@ bool AtomicOutput::open(const std::string& path) {
     struct stat named {};
     if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0 ||
         ::lstat(temp.c_str(), &named) != 0 || !same_file(held, named)) {
+      if (::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 && same_file(held, named)) {
+        ::unlink(temp.c_str());
+      }
+      signal_registry::remove(slot);
       ::close(fd);
       continue;
     }
     temp_ = temp;
     lock_fd_ = fd;
-    slot_ = signal_registry::add(temp_);
+    slot_ = slot;
     return true;
   }
   return false;
