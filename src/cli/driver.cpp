@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "cli/atomic_output.hpp"
 #include "cli/input_file.hpp"
 #include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
@@ -50,7 +51,7 @@ std::string find_input(const std::string& name) {
 }
 
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag) {
+            const Diagnostics& diag, EntityTally* tally) {
   IgesFile igs(diag);
   InputFile input;
   if (!input.open(find_input(InFileName), igs)) Diagnostics::errabort("Cannnot open inputput-file");
@@ -59,16 +60,21 @@ void tavrin(const std::string& InFileName, const std::string& OutFileName, const
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
   if (input.is_named_by(OutFileName)) Diagnostics::errabort("Output-file is Input-file");
+  AtomicOutput atomic;
+  if (opt.atomic && !atomic.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
   FileSink sink;
-  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+  if (!sink.open(opt.atomic ? atomic.write_path() : OutFileName)) {
+    Diagnostics::errabort("Cannnot open output-file");
+  }
   try {
-    convert_document(igs, sink, opt, diag);
+    convert_document(igs, sink, opt, diag, tally);
   } catch (const FatalError&) {
     sink.close_quietly();
     throw;
   }
   igs.close();
   sink.close();
+  if (opt.atomic) atomic.commit(opt.freplac != 0);
 }
 
 }  // namespace tavrin
