@@ -83,6 +83,16 @@ void Console::err_text(std::string_view sjis) {
   if (err_.file) std::fflush(err_.file);
 }
 
+void Console::err_raw(std::string_view bytes) {
+  if (err_.file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), err_.file);
+  std::fflush(err_.file);
+}
+
+bool Console::err_is_terminal() const {
+  return err_.file != nullptr && isatty(fileno(err_.file));
+}
+
 std::string Console::read_line() {
   if (out_.file) std::fflush(out_.file);
   std::string line;

@@ -1,0 +1,369 @@
+#include "cli/batch.hpp"
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
+
+#include "cli/batch_report.hpp"
+#include "cli/driver.hpp"
+#include "cli/staged_output.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/iges_file.hpp"
+
+namespace tavrin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::optional<uint64_t> parse_digits(std::string_view text) {
+  uint64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || text[0] < '0' || text[0] > '9' || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// Passes the bytes on to the file and stops the conversion, by the one
+// fatal error, at the first write past the output limit or after the
+// deadline. The converter hands its output over in blocks of some tens of
+// kilobytes, so the deadline is seen that often while it writes.
+class LimitedSink : public OutputSink {
+ public:
+  LimitedSink(OutputSink& to, const FileLimits& limits, Clock::time_point start)
+      : to_(to), limits_(limits), start_(start) {}
+
+  void write(std::string_view bytes) override {
+    check(bytes.size());
+    to_.write(bytes);
+    written_ += bytes.size();
+  }
+  int64_t tell() const override { return to_.tell(); }
+  void patch(int64_t pos, std::string_view bytes) override {
+    check(0);
+    to_.patch(pos, bytes);
+  }
+  void close() override { to_.close(); }
+  void salvage(std::string_view) noexcept override {}
+  uint64_t written() const { return written_; }
+
+ private:
+  void check(size_t more) const {
+    if (limits_.max_output != 0 && written_ + more > limits_.max_output) {
+      Diagnostics::errabort("output over the limit of " + std::to_string(limits_.max_output) +
+                            " bytes: stopped");
+    }
+    if (limits_.timeout > 0 && seconds_since(start_) > limits_.timeout) {
+      char text[64];
+      std::snprintf(text, sizeof text, "over the time limit of %g s: stopped", limits_.timeout);
+      Diagnostics::errabort(text);
+    }
+  }
+
+  OutputSink& to_;
+  const FileLimits& limits_;
+  Clock::time_point start_;
+  uint64_t written_ = 0;
+};
+
+bool newer(const struct stat& a, const struct stat& b) {
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// Creates a directory and its parents; true when it exists afterwards.
+bool make_directories(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = dir.find_last_not_of('/');
+  const size_t parent_end = slash == std::string::npos ? std::string::npos : dir.rfind('/', slash);
+  if (parent_end != std::string::npos && parent_end > 0 &&
+      !make_directories(dir.substr(0, parent_end))) {
+    return false;
+  }
+  return ::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The conversion proper: any fault is a FatalError.
+void convert_staged(const BatchInput& in, const Options& opt, const FileLimits& limits,
+                    Clock::time_point start, const Diagnostics& diag, FileOutcome& outcome) {
+  IgesFile igs(diag);
+  if (!igs.open(find_input(in.path))) Diagnostics::errabort("Cannnot open inputput-file");
+  struct stat st {};
+  if (opt.freplac == 0 && ::lstat(in.output.c_str(), &st) == 0) {
+    Diagnostics::errabort("File Exist! Cannot overwrite");
+  }
+  if (!make_directories(directory_of(in.output))) {
+    Diagnostics::errabort("cannot create the output directory");
+  }
+  StagedOutput staged(in.output);
+  if (!staged.open()) Diagnostics::errabort("Cannnot open output-file");
+  LimitedSink sink(staged.sink(), limits, start);
+  convert_document(igs, sink, opt, diag);
+  igs.close();
+  staged.commit();
+  outcome.bytes_out = static_cast<int64_t>(sink.written());
+}
+
+}  // namespace
+
+std::optional<std::pair<uint64_t, uint64_t>> parse_shard(std::string_view text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::optional<uint64_t> i = parse_digits(text.substr(0, slash));
+  const std::optional<uint64_t> n = parse_digits(text.substr(slash + 1));
+  if (!i || !n || *i >= *n) return std::nullopt;
+  return std::make_pair(*i, *n);
+}
+
+std::optional<uint64_t> parse_size(std::string_view text) {
+  uint64_t scale = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'K':
+        scale = uint64_t{1} << 10;
+        break;
+      case 'M':
+        scale = uint64_t{1} << 20;
+        break;
+      case 'G':
+        scale = uint64_t{1} << 30;
+        break;
+      default:
+        break;
+    }
+  }
+  if (scale != 1) text.remove_suffix(1);
+  const std::optional<uint64_t> n = parse_digits(text);
+  if (!n || *n == 0 || *n > UINT64_MAX / scale) return std::nullopt;
+  return *n * scale;
+}
+
+std::optional<double> parse_seconds(std::string_view text) {
+  const size_t dot = text.find('.');
+  const std::optional<uint64_t> whole = parse_digits(text.substr(0, dot));
+  if (!whole) return std::nullopt;
+  double s = static_cast<double>(*whole);
+  if (dot != std::string_view::npos) {
+    const std::string_view frac = text.substr(dot + 1);
+    if (!parse_digits(frac)) return std::nullopt;
+    double scale = 1.0;
+    for (const char c : frac) {
+      scale /= 10;
+      s += (c - '0') * scale;
+    }
+  }
+  if (!(s > 0) || !std::isfinite(s)) return std::nullopt;
+  return s;
+}
+
+unsigned available_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileLimits& limits) {
+  const Clock::time_point start = Clock::now();
+  FileOutcome outcome;
+  const Diagnostics diag([&outcome](std::string_view line) { outcome.messages.append(line); });
+  if (!in.error.empty()) {
+    outcome.error = in.error;
+  } else {
+    struct stat ist {};
+    struct stat ost {};
+    if (!limits.force && ::stat(in.path.c_str(), &ist) == 0 && S_ISREG(ist.st_mode) &&
+        ::stat(in.output.c_str(), &ost) == 0 && newer(ost, ist)) {
+      outcome.result = BatchResult::skipped;
+      return outcome;
+    }
+    try {
+      convert_staged(in, opt, limits, start, diag, outcome);
+      outcome.result = BatchResult::converted;
+    } catch (const FatalError& e) {
+      outcome.error = e.what();
+    } catch (const std::bad_alloc&) {
+      outcome.error = "out of memory";
+    }
+  }
+  if (!outcome.error.empty()) outcome.messages += Diagnostics::line(outcome.error);
+  outcome.seconds = seconds_since(start);
+  return outcome;
+}
+
+std::string progress_line(size_t done, size_t total, size_t failed, int64_t bytes_done,
+                          int64_t bytes_total, double elapsed) {
+  char rate[32] = "-- MB/s";
+  char left[32] = "--";
+  if (elapsed > 0 && bytes_done > 0) {
+    const double per_second = static_cast<double>(bytes_done) / elapsed;
+    std::snprintf(rate, sizeof rate, "%.1f MB/s", per_second / 1e6);
+    const double remaining = static_cast<double>(bytes_total - bytes_done) / per_second;
+    const long s = std::lround(remaining);
+    std::snprintf(left, sizeof left, "%ld:%02ld", s / 60, s % 60);
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "%zu/%zu files, %zu failed, %s, %s left", done, total, failed,
+                rate, left);
+  return line;
+}
+
+std::string summary_line(size_t converted, size_t skipped, size_t failed, double elapsed) {
+  char line[128];
+  std::snprintf(line, sizeof line, "converted %zu, skipped %zu, failed %zu, %.1f s\n", converted,
+                skipped, failed, elapsed);
+  return line;
+}
+
+namespace {
+
+// What the worker threads hand in: every finished file goes through report()
+// under one lock, so blocks, report lines and the progress line never mix.
+class Collector {
+ public:
+  Collector(Console& console, BatchReport& report, size_t total, int64_t bytes_total)
+      : console_(console),
+        report_(report),
+        progress_(console.err_is_terminal()),
+        total_(total),
+        bytes_total_(bytes_total) {}
+
+  void report(const BatchInput& in, const FileOutcome& outcome) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    bytes_done_ += in.bytes;
+    switch (outcome.result) {
+      case BatchResult::converted:
+        ++converted_;
+        break;
+      case BatchResult::skipped:
+        ++skipped_;
+        break;
+      case BatchResult::failed:
+        ++failed_;
+        break;
+    }
+    report_.add(in, outcome);
+    if (!outcome.messages.empty()) {
+      clear_progress();
+      print_block(in.path, outcome.messages);
+    }
+    draw_progress(false);
+  }
+
+  void finish() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clear_progress();
+    console_.err_raw(summary_line(converted_, skipped_, failed_, seconds_since(start_)));
+  }
+
+  size_t failed() const { return failed_; }
+
+ private:
+  void print_block(const std::string& path, const std::string& messages) {
+    size_t at = 0;
+    while (at < messages.size()) {
+      size_t end = messages.find('\n', at);
+      end = end == std::string::npos ? messages.size() : end + 1;
+      console_.err_raw(path + ": ");
+      console_.err_text(std::string_view(messages).substr(at, end - at));
+      at = end;
+    }
+  }
+  void clear_progress() {
+    if (progress_ && shown_) console_.err_raw("\r\x1b[K");
+    shown_ = false;
+  }
+  void draw_progress(bool always) {
+    if (!progress_) return;
+    const Clock::time_point now = Clock::now();
+    if (!always && shown_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
+    last_draw_ = now;
+    console_.err_raw("\r" + progress_line(done_, total_, failed_, bytes_done_, bytes_total_,
+                                          seconds_since(start_)) +
+                     "\x1b[K");
+    shown_ = true;
+  }
+
+  Console& console_;
+  BatchReport& report_;
+  std::mutex mutex_;
+  const bool progress_;
+  const size_t total_;
+  const int64_t bytes_total_;
+  const Clock::time_point start_ = Clock::now();
+  Clock::time_point last_draw_{};
+  bool shown_ = false;
+  size_t done_ = 0;
+  size_t converted_ = 0;
+  size_t skipped_ = 0;
+  size_t failed_ = 0;
+  int64_t bytes_done_ = 0;
+};
+
+}  // namespace
+
+int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std::string>& args,
+              Console& console) {
+  BatchReport report(opt.report, args);
+  std::vector<BatchInput> inputs;
+  int64_t bytes_total = 0;
+  for (BatchInput& in : collect_inputs(bs.inputs, bs.out)) {
+    if (!in_shard(in, bs.shard_index, bs.shard_count)) continue;
+    bytes_total += in.bytes;
+    inputs.push_back(std::move(in));
+  }
+  std::set<std::string> dirs;
+  for (const BatchInput& in : inputs) {
+    if (!in.output.empty()) dirs.insert(in.output.substr(0, in.output.rfind('/') + 1));
+  }
+  for (const std::string& dir : dirs) remove_stale_temporaries(dir);
+
+  Collector collector(console, report, inputs.size(), bytes_total);
+  const FileLimits limits{bs.force, bs.timeout, bs.max_output};
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < inputs.size(); i = next++) {
+      collector.report(inputs[i], convert_input(inputs[i], opt, limits));
+    }
+  };
+  const unsigned wanted = bs.jobs != 0 ? bs.jobs : available_cores();
+  const size_t threads = std::min<size_t>(wanted, inputs.size());
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  collector.finish();
+  report.close();
+  return collector.failed() == 0 ? 0 : 1;
+}
+
+}  // namespace tavrin
