@@ -24,6 +24,11 @@ struct BatchSettings {
   double timeout = 0;          // --timeout=SECONDS per file; 0: none
   uint64_t max_output = 0;     // --max-output=SIZE per file, in bytes; 0: none
   std::vector<std::string> inputs;
+  // The first batch option given ("--jobs"), and the first fault in the
+  // value of one; both are judged once every argument is read, when it is
+  // known whether this is a batch run.
+  std::string first_option;
+  std::string usage_error;
 };
 
 // Values of the batch options; nullopt for text they do not take.

@@ -94,9 +94,8 @@ void Console::err_text(std::string_view sjis) {
 }
 
 void Console::err_raw(std::string_view bytes) {
-  if (err_.file == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), err_.file);
-  std::fflush(err_.file);
+  write_bytes(err_.file, bytes);
+  flush_stream(err_.file);
 }
 
 bool Console::err_is_terminal() const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/arguments.hpp"
+#include "cli/batch.hpp"
 #include "cli/driver.hpp"
 #include "cli/long_options.hpp"
 #include "cli/names.hpp"
@@ -58,6 +59,7 @@ void help(Console& console) {
 void usage(Console& console) {
   std::string out =
       "Usage: tavrin [options] [input file]\n"
+      "       tavrin --batch [options] INPUT...   (files, and directories searched)\n"
       "Converts an IGES drawing into an ASCII DXF file. The input name comes last;\n"
       "without one the program asks for it. The DXF goes beside the input, named\n"
       "after it with .DXF.\n"
@@ -74,7 +76,9 @@ void usage(Console& console) {
       "\n"
       "Exit status:\n"
       "  0  the conversion ran to its end, the help was shown, or no input name was given\n"
-      "  1  a fatal error (its message is the last line on standard error)\n"
+      "  1  a fatal error (its message is the last line on standard error); with\n"
+      "     --batch: a file failed (each failure is reported)\n"
+      "  2  with --batch: a usage error (no input, a bad batch option, -N or -O)\n"
       "\n"
       "The manual: man tavrin (doc/tavrin.1 in the source).\n";
   console.out_raw(out);
@@ -86,15 +90,20 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     console.flush();
     return console.failed() ? 1 : s;
   };
+  CommandLine cl;
+  // A fatal error while this is set is one of the command line itself.
+  bool reading = true;
   try {
     ArgReader reader(args);
-    CommandLine cl = read_arguments(reader, diag);
+    read_arguments(reader, diag, cl);
+    reading = false;
     if (cl.show_usage || cl.show_version) {
       if (cl.show_usage) usage(console);
       if (cl.show_version) console.out_raw("tavrin " TAVRIN_VERSION "\n");
       return status(0);
     }
     if (cl.opt.fouthlp) help(console);
+    if (cl.batch.batch) return status(run_batch(cl.batch, cl.opt, args, console));
     if (!cl.opt.fouthlp && cl.InFileName.empty()) {
       console.out_text(text::kPrompt);
       cl.InFileName = console.read_line();
@@ -112,7 +121,7 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     console.flush();
     console.err_text(Diagnostics::line(e.what()));
     status(1);
-    return 1;
+    return reading && cl.batch.batch ? 2 : 1;
   }
 }
 
