@@ -14,6 +14,13 @@
 
 namespace tavrin {
 
+// An angular dimension's vertex and the index of the leader being converted
+// (0 for the first leader, anything else for the second).
+struct AXYZ {
+  int16_t a = 0;
+  XYZ xyz;
+};
+
 // Converts IGES entities into DXF entity records: the dispatcher over the
 // entity types and one member group per converter family. The reader has a
 // single parameter cursor, so every case reads all the parameters it needs
@@ -27,9 +34,12 @@ class Converter {
 
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
-  // Converts one top-level directory entry (the driver's call).
+  // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
+  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
+
+ private:
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
   void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
@@ -46,9 +56,6 @@ class Converter {
   // plane, else a polyline cut to the tolerance.
   void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
 
-  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
-
- private:
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
 
