@@ -17,6 +17,7 @@
 
 #include "cli/batch_report.hpp"
 #include "cli/driver.hpp"
+#include "convert/document.hpp"
 #include "cli/staged_output.hpp"
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
