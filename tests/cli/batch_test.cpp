@@ -16,6 +16,7 @@
 #include "cli/batch.hpp"
 #include "cli/batch_inputs.hpp"
 #include "cli/console.hpp"
+#include "cli_fixture.hpp"
 #include "support/convert_string.hpp"
 #include "support/iges_builder.hpp"
 #include "support/messages.hpp"
@@ -88,6 +89,30 @@ TEST(BatchOptions, ProgressAndSummary) {
             "3/10 files, 1 failed, 2.5 MB/s, 0:06 left");
   EXPECT_EQ(progress_line(0, 10, 0, 0, 20000000, 0.0), "0/10 files, 0 failed, -- MB/s, -- left");
   EXPECT_EQ(summary_line(7, 2, 1, 3.25), "converted 7, skipped 2, failed 1, 3.2 s\n");
+}
+
+TEST(BatchOptions, TheTableSetsEveryBatchSetting) {
+  const Parsed p = parse({"--batch", "--jobs=4", "--out=o d", "--force", "--shard=1/3",
+                          "--timeout=2.5", "--max-output=10M", "-C0.05", "a.igs", "dir", "b"});
+  ASSERT_EQ(p.fatal, "");
+  const BatchSettings& bs = p.cl.batch;
+  EXPECT_TRUE(bs.batch);
+  EXPECT_EQ(bs.jobs, 4u);
+  EXPECT_EQ(bs.out, "o d");
+  EXPECT_TRUE(bs.force);
+  EXPECT_EQ(bs.shard_index, 1u);
+  EXPECT_EQ(bs.shard_count, 3u);
+  EXPECT_EQ(bs.timeout, 2.5);
+  EXPECT_EQ(bs.max_output, 10u << 20);
+  EXPECT_EQ(bs.inputs, (std::vector<std::string>{"a.igs", "dir", "b"}));
+  EXPECT_EQ(p.cl.InFileName, "");
+  EXPECT_EQ(p.cl.opt.dvscale, 0.05);
+
+  // Without --batch nothing of it is set and one name is all there is.
+  const Parsed plain = parse({"-C0.05", "a.igs"});
+  EXPECT_FALSE(plain.cl.batch.batch);
+  EXPECT_EQ(plain.cl.batch.first_option, "");
+  EXPECT_EQ(plain.cl.InFileName, "a.igs");
 }
 
 // One line from (0, 0, 0) to (10, 5, 0).
