@@ -12,14 +12,14 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <set>
 #include <thread>
 
+#include "cli/atomic_output.hpp"
 #include "cli/batch_report.hpp"
 #include "cli/driver.hpp"
 #include "convert/document.hpp"
-#include "cli/staged_output.hpp"
 #include "igs/diagnostics.hpp"
+#include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
 
 namespace tavrin {
@@ -48,7 +48,7 @@ std::optional<uint64_t> parse_digits(std::string_view text) {
 // kilobytes, so the deadline is seen that often while it writes.
 class LimitedSink : public OutputSink {
  public:
-  LimitedSink(OutputSink& to, const FileLimits& limits, Clock::time_point start)
+  LimitedSink(OutputSink& to, const FileSettings& limits, Clock::time_point start)
       : to_(to), limits_(limits), start_(start) {}
 
   void write(std::string_view bytes) override {
@@ -63,7 +63,6 @@ class LimitedSink : public OutputSink {
   }
   void close() override { to_.close(); }
   void salvage(std::string_view) noexcept override {}
-  uint64_t written() const { return written_; }
 
  private:
   void check(size_t more) const {
@@ -79,7 +78,7 @@ class LimitedSink : public OutputSink {
   }
 
   OutputSink& to_;
-  const FileLimits& limits_;
+  const FileSettings& limits_;
   Clock::time_point start_;
   uint64_t written_ = 0;
 };
@@ -109,8 +108,8 @@ std::string directory_of(const std::string& path) {
 }
 
 // The conversion proper: any fault is a FatalError.
-void convert_staged(const BatchInput& in, const Options& opt, const FileLimits& limits,
-                    Clock::time_point start, const Diagnostics& diag, FileOutcome& outcome) {
+void convert_atomically(const BatchInput& in, const Options& opt, const FileSettings& fs,
+                        Clock::time_point start, const Diagnostics& diag, FileOutcome& outcome) {
   IgesFile igs(diag);
   if (!igs.open(find_input(in.path))) Diagnostics::errabort("Cannnot open inputput-file");
   struct stat st {};
@@ -120,13 +119,21 @@ void convert_staged(const BatchInput& in, const Options& opt, const FileLimits& 
   if (!make_directories(directory_of(in.output))) {
     Diagnostics::errabort("cannot create the output directory");
   }
-  StagedOutput staged(in.output);
-  if (!staged.open()) Diagnostics::errabort("Cannnot open output-file");
-  LimitedSink sink(staged.sink(), limits, start);
-  convert_document(igs, sink, opt, diag);
+  AtomicOutput atomic;
+  if (!atomic.open(in.output)) Diagnostics::errabort("Cannnot open output-file");
+  FileSink file;
+  if (!file.open(atomic.write_path())) Diagnostics::errabort("Cannnot open output-file");
+  LimitedSink sink(file, fs, start);
+  if (fs.tally) outcome.tally.emplace();
+  try {
+    convert_document(igs, sink, opt, diag, outcome.tally ? &*outcome.tally : nullptr);
+  } catch (const FatalError&) {
+    file.close_quietly();
+    throw;
+  }
   igs.close();
-  staged.commit();
-  outcome.bytes_out = static_cast<int64_t>(sink.written());
+  file.close();
+  atomic.commit(opt.freplac != 0);
 }
 
 }  // namespace
@@ -192,7 +199,7 @@ unsigned available_cores() {
   return n > 0 ? n : 1;
 }
 
-FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileLimits& limits) {
+FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileSettings& fs) {
   const Clock::time_point start = Clock::now();
   FileOutcome outcome;
   const Diagnostics diag([&outcome](std::string_view line) { outcome.messages.append(line); });
@@ -201,13 +208,13 @@ FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileLi
   } else {
     struct stat ist {};
     struct stat ost {};
-    if (!limits.force && ::stat(in.path.c_str(), &ist) == 0 && S_ISREG(ist.st_mode) &&
+    if (!fs.force && ::stat(in.path.c_str(), &ist) == 0 && S_ISREG(ist.st_mode) &&
         ::stat(in.output.c_str(), &ost) == 0 && newer(ost, ist)) {
       outcome.result = BatchResult::skipped;
       return outcome;
     }
     try {
-      convert_staged(in, opt, limits, start, diag, outcome);
+      convert_atomically(in, opt, fs, start, diag, outcome);
       outcome.result = BatchResult::converted;
     } catch (const FatalError& e) {
       outcome.error = e.what();
@@ -250,9 +257,11 @@ namespace {
 // under one lock, so blocks, report lines and the progress line never mix.
 class Collector {
  public:
-  Collector(Console& console, BatchReport& report, size_t total, int64_t bytes_total)
+  Collector(Console& console, BatchReport& report, const Options& opt, size_t total,
+            int64_t bytes_total)
       : console_(console),
         report_(report),
+        opt_(opt),
         progress_(console.err_is_terminal()),
         total_(total),
         bytes_total_(bytes_total) {}
@@ -272,7 +281,7 @@ class Collector {
         ++failed_;
         break;
     }
-    report_.add(in, outcome);
+    report_.add(in, outcome, opt_);
     if (!outcome.messages.empty()) {
       clear_progress();
       print_block(in.path, outcome.messages);
@@ -316,6 +325,7 @@ class Collector {
 
   Console& console_;
   BatchReport& report_;
+  const Options& opt_;
   std::mutex mutex_;
   const bool progress_;
   const size_t total_;
@@ -342,18 +352,12 @@ int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std
     bytes_total += in.bytes;
     inputs.push_back(std::move(in));
   }
-  std::set<std::string> dirs;
-  for (const BatchInput& in : inputs) {
-    if (!in.output.empty()) dirs.insert(in.output.substr(0, in.output.rfind('/') + 1));
-  }
-  for (const std::string& dir : dirs) remove_stale_temporaries(dir);
-
-  Collector collector(console, report, inputs.size(), bytes_total);
-  const FileLimits limits{bs.force, bs.timeout, bs.max_output};
+  Collector collector(console, report, opt, inputs.size(), bytes_total);
+  const FileSettings fs{bs.force, bs.timeout, bs.max_output, !opt.report.empty()};
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < inputs.size(); i = next++) {
-      collector.report(inputs[i], convert_input(inputs[i], opt, limits));
+      collector.report(inputs[i], convert_input(inputs[i], opt, fs));
     }
   };
   const unsigned wanted = bs.jobs != 0 ? bs.jobs : available_cores();

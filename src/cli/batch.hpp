@@ -9,6 +9,7 @@
 #include "cli/batch_inputs.hpp"
 #include "cli/console.hpp"
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 
 namespace tavrin {
 
@@ -50,23 +51,25 @@ struct FileOutcome {
   std::string messages;  // every diagnostic line in order, the fatal one last
   std::string error;     // the fatal text; empty when there was none
   double seconds = 0;
-  int64_t bytes_out = 0;
+  // What became of the entries and the records written, when asked for.
+  std::optional<EntityTally> tally;
 };
 
-// The limits on one conversion.
-struct FileLimits {
-  bool force = false;
-  double timeout = 0;
-  uint64_t max_output = 0;
+// How each file is converted.
+struct FileSettings {
+  bool force = false;       // convert even when the output is up to date
+  double timeout = 0;       // seconds; 0: no limit
+  uint64_t max_output = 0;  // bytes; 0: no limit
+  bool tally = false;       // keep the entity counts for the report
 };
 
 // Converts one input into its output through a temporary file that is
 // renamed to the output name only when the conversion ends normally; on any
-// failure the temporary file is removed and an existing output is left as
-// it was. Skips an input whose output is newer than it unless `force`. All
-// the state of the conversion is its own, so calls on several threads at
-// once share nothing.
-FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileLimits& limits);
+// failure, a limit passed included, the temporary file is removed and an
+// existing output is left as it was. Skips an input whose output is newer
+// than it unless `force`. All the state of the conversion is its own, so
+// calls on several threads at once share nothing.
+FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileSettings& fs);
 
 // The one-line progress display: files done of total, failures, input MB/s
 // and time left ("--" until a rate is known).

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "cli/atomic_output.hpp"
 #include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
@@ -49,23 +50,28 @@ std::string find_input(const std::string& name) {
 }
 
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag) {
+            const Diagnostics& diag, EntityTally* tally) {
   IgesFile igs(diag);
   if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
   struct stat st {};
   if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
+  AtomicOutput atomic;
+  if (opt.atomic && !atomic.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
   FileSink sink;
-  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+  if (!sink.open(opt.atomic ? atomic.write_path() : OutFileName)) {
+    Diagnostics::errabort("Cannnot open output-file");
+  }
   try {
-    convert_document(igs, sink, opt, diag);
+    convert_document(igs, sink, opt, diag, tally);
   } catch (const FatalError&) {
     sink.close_quietly();
     throw;
   }
   igs.close();
   sink.close();
+  if (opt.atomic) atomic.commit(opt.freplac != 0);
 }
 
 }  // namespace tavrin

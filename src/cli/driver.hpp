@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 #include "igs/diagnostics.hpp"
 
 namespace tavrin {
@@ -11,9 +12,11 @@ namespace tavrin {
 // existing output when overwriting is off), writes the document around every
 // directory entry that passes the blank-status and subordinate filters, and
 // closes both. Every failure is fatal (FatalError); the DXF written so far
-// then stays on disk.
+// then stays on disk, except under --atomic, where the output name keeps
+// what it held before. tally, when given, is filled as convert_document
+// fills it.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag);
+            const Diagnostics& diag, EntityTally* tally = nullptr);
 
 // The name to open for an input that may differ in ASCII case from the name
 // typed, as DOS names do: the name itself when it exists, else the one file

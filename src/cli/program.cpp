@@ -1,5 +1,7 @@
 #include "cli/program.hpp"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/arguments.hpp"
@@ -7,7 +9,9 @@
 #include "cli/driver.hpp"
 #include "cli/long_options.hpp"
 #include "cli/names.hpp"
+#include "cli/report.hpp"
 #include "cli/texts.hpp"
+#include "convert/tally.hpp"
 #include "igs/diagnostics.hpp"
 
 #ifndef TAVRIN_VERSION
@@ -85,10 +89,31 @@ void usage(Console& console) {
 }
 
 int run_program(const std::vector<std::string>& args, Console& console) {
-  const Diagnostics diag([&console](std::string_view line) { console.err_text(line); });
+  const auto start = std::chrono::steady_clock::now();
+  // With --report, every diagnostic line is kept for the report too, from
+  // the first argument on.
+  std::vector<std::string> messages;
+  bool keep_messages = true;
+  const Diagnostics diag([&console, &messages, &keep_messages](std::string_view line) {
+    console.err_text(line);
+    if (keep_messages) messages.emplace_back(line.substr(0, line.size() - 1));
+  });
   const auto status = [&console](int s) {
     console.flush();
     return console.failed() ? 1 : s;
+  };
+  std::optional<RunReport> report;
+  ReportFile report_file;
+  EntityTally tally;
+  Options opt;
+  const auto finish_report = [&](int code) {
+    report->status = code;
+    report->messages = messages;
+    report->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report->entities = tally.counts(opt);
+    report->dxf = tally.records;
+    return report_file.write_and_close(report_json(*report));
   };
   CommandLine cl;
   // A fatal error while this is set is one of the command line itself.
@@ -97,6 +122,9 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     ArgReader reader(args);
     read_arguments(reader, diag, cl);
     reading = false;
+    opt = cl.opt;
+    keep_messages = !opt.report.empty();
+    if (!keep_messages) messages.clear();
     if (cl.show_usage || cl.show_version) {
       if (cl.show_usage) usage(console);
       if (cl.show_version) console.out_raw("tavrin " TAVRIN_VERSION "\n");
@@ -114,12 +142,32 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     console.out_raw("Input File : " + names.InFileName + "\n");
     console.out_raw("Output File: " + names.OutFileName + "\n");
     console.flush();
-    tavrin(names.InFileName, names.OutFileName, cl.opt, diag);
+    if (!opt.report.empty()) {
+      if (!report_file.open(opt.report)) Diagnostics::errabort("Cannot open report-file");
+      report.emplace();
+      report->input = names.InFileName;
+      report->output = names.OutFileName;
+      report->options = args;
+    }
+    tavrin(names.InFileName, names.OutFileName, opt, diag, report ? &tally : nullptr);
+    if (report) {
+      console.err_text(report_summary(tally.counts(opt), opt));
+      if (!finish_report(0)) {
+        report.reset();
+        Diagnostics::errabort("Cannot write report-file");
+      }
+    }
     console.err_text("Normal End******\n");
     return status(0);
   } catch (const FatalError& e) {
     console.flush();
     console.err_text(Diagnostics::line(e.what()));
+    if (report) {
+      report->error = e.what();
+      messages.push_back(Diagnostics::line(e.what()));
+      messages.back().pop_back();
+      finish_report(1);
+    }
     status(1);
     return reading && cl.batch.batch ? 2 : 1;
   }

@@ -192,7 +192,7 @@ BatchRun run(BatchSettings bs, const fs::path& report, Options opt = {}) {
 
 // The value of a string field of a report line ("" when it is null or absent).
 std::string field(const std::string& line, const std::string& name) {
-  const std::string key = "\"" + name + "\":\"";
+  const std::string key = "\"" + name + "\": \"";
   const size_t at = line.find(key);
   if (at == std::string::npos) return "";
   std::string v;
@@ -275,8 +275,8 @@ TEST_F(BatchTree, ConvertsTheTreeBesideItsInputs) {
   for (const std::string& line : r.report) {
     if (field(line, "input") == in("sub/empty.IGS")) {
       EXPECT_EQ(field(line, "error"), "FILE is wrong format");
-      EXPECT_NE(line.find("\"status\":1"), std::string::npos) << line;
-      EXPECT_NE(line.find("\"output\":\"" + (tree() / "sub/empty.DXF").string() + "\""),
+      EXPECT_NE(line.find("\"status\": 1"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"output\": \"" + (tree() / "sub/empty.DXF").string() + "\""),
                 std::string::npos)
           << line;
     }
@@ -284,8 +284,15 @@ TEST_F(BatchTree, ConvertsTheTreeBesideItsInputs) {
       EXPECT_EQ(field(line, "error"), "Wrong IGES-Format");
     }
     if (field(line, "input") == in("a.igs")) {
-      EXPECT_NE(line.find("\"status\":0,\"error\":null,\"messages\":[]"), std::string::npos)
+      // The one line drawn: one entry of type 110 converted, one LINE record.
+      EXPECT_NE(line.find("\"status\": 0,\"error\": null,\"messages\": []"), std::string::npos)
           << line;
+      EXPECT_NE(line.find("\"entities\": {\"110\": {\"total\": 1, \"converted\": 1, "
+                          "\"blanked\": 0, \"skipped\": 0, \"dependent\": 0, \"empty\": 0}}"),
+                std::string::npos)
+          << line;
+      EXPECT_NE(line.find("\"dxf\": {\"LINE\": 1,\"ARC\": 0,"), std::string::npos) << line;
+      EXPECT_EQ(line.substr(line.size() - 23), ",\"result\": \"converted\"}") << line;
     }
   }
   EXPECT_NE(r.err.find(in("sub/empty.IGS") + ": " + msg("FILE is wrong format")),
@@ -392,7 +399,7 @@ TEST(BatchMessages, BlocksAreNotInterleaved) {
   }
   EXPECT_EQ(blocks, 24u);
   for (const std::string& line : r.report) {
-    EXPECT_NE(line.find("\"messages\":[\"**//** error **//** TYPE not wrong\","
+    EXPECT_NE(line.find("\"messages\": [\"**//** error **//** TYPE not wrong\","
                         "\"**//** error **//** TYPE not wrong\","
                         "\"**//** error **//** TYPE not wrong\"]"),
               std::string::npos)
