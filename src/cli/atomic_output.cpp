@@ -168,7 +168,7 @@ AtomicOutput::~AtomicOutput() {
   discard();
 }
 
-bool AtomicOutput::open(const std::string& path) {
+bool AtomicOutput::open(const std::string& path, bool clean_directory) {
   discard();
   path_ = path;
   direct_ = false;
@@ -190,7 +190,7 @@ bool AtomicOutput::open(const std::string& path) {
   }
   path_ = target;
   const auto [dir, name] = split(target);
-  remove_stale_temporaries(dir);
+  if (clean_directory) remove_stale_temporaries(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = dir + "." + name + std::string(kMarker) + random_suffix();
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

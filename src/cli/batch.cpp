@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <set>
 #include <thread>
 
 #include "cli/atomic_output.hpp"
@@ -120,7 +121,7 @@ void convert_atomically(const BatchInput& in, const Options& opt, const FileSett
     Diagnostics::errabort("cannot create the output directory");
   }
   AtomicOutput atomic;
-  if (!atomic.open(in.output)) Diagnostics::errabort("Cannnot open output-file");
+  if (!atomic.open(in.output, false)) Diagnostics::errabort("Cannnot open output-file");
   FileSink file;
   if (!file.open(atomic.write_path())) Diagnostics::errabort("Cannnot open output-file");
   LimitedSink sink(file, fs, start);
@@ -352,6 +353,14 @@ int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std
     bytes_total += in.bytes;
     inputs.push_back(std::move(in));
   }
+  // The temporary files killed runs left go first, once for each output
+  // directory; later ones are made after every existing file is seen.
+  std::set<std::string> dirs;
+  for (const BatchInput& in : inputs) {
+    if (!in.output.empty()) dirs.insert(directory_of(in.output));
+  }
+  for (const std::string& dir : dirs) remove_stale_temporaries(dir);
+
   Collector collector(console, report, opt, inputs.size(), bytes_total);
   const FileSettings fs{bs.force, bs.timeout, bs.max_output, !opt.report.empty()};
   std::atomic<size_t> next{0};
