@@ -40,6 +40,10 @@ class AtomicOutput {
   void discard() noexcept;
 
  private:
+  // Creates the temporary file for dir + name, locks it and enters it in the
+  // signal handler's table.
+  bool create_temporary(const std::string& dir, const std::string& name);
+
   std::string path_;
   std::string temp_;
   int lock_fd_ = -1;
