@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "cli/atomic_output.hpp"
@@ -270,7 +271,13 @@ class Collector {
   void report(const BatchInput& in, const FileOutcome& outcome) {
     const std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
-    bytes_done_ += in.bytes;
+    // A skipped file takes no time, so it counts in neither the bytes done
+    // nor those to do, and the rate stays that of the conversions.
+    if (outcome.result == BatchResult::skipped) {
+      bytes_total_ -= in.bytes;
+    } else {
+      bytes_done_ += in.bytes;
+    }
     switch (outcome.result) {
       case BatchResult::converted:
         ++converted_;
@@ -288,6 +295,11 @@ class Collector {
       print_block(in.path, outcome.messages);
     }
     draw_progress(false);
+  }
+
+  void begin() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    draw_progress(true);
   }
 
   void finish() {
@@ -330,7 +342,7 @@ class Collector {
   std::mutex mutex_;
   const bool progress_;
   const size_t total_;
-  const int64_t bytes_total_;
+  int64_t bytes_total_;
   const Clock::time_point start_ = Clock::now();
   Clock::time_point last_draw_{};
   bool shown_ = false;
@@ -353,8 +365,8 @@ int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std
     bytes_total += in.bytes;
     inputs.push_back(std::move(in));
   }
-  // The temporary files killed runs left go first, once for each output
-  // directory; later ones are made after every existing file is seen.
+  // The temporary files of killed runs are removed once for each output
+  // directory, before this run makes any of its own.
   std::set<std::string> dirs;
   for (const BatchInput& in : inputs) {
     if (!in.output.empty()) dirs.insert(directory_of(in.output));
@@ -363,6 +375,7 @@ int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std
 
   Collector collector(console, report, opt, inputs.size(), bytes_total);
   const FileSettings fs{bs.force, bs.timeout, bs.max_output, !opt.report.empty()};
+  collector.begin();
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < inputs.size(); i = next++) {
@@ -372,7 +385,11 @@ int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std
   const unsigned wanted = bs.jobs != 0 ? bs.jobs : available_cores();
   const size_t threads = std::min<size_t>(wanted, inputs.size());
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those there are share the work.
+  }
   work();
   for (std::thread& t : pool) t.join();
   collector.finish();
