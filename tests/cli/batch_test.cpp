@@ -469,6 +469,30 @@ TEST(BatchInputs, MissingArgumentAndUnwritableOutput) {
   }
 }
 
+// An output whose writes fail (here a link to /dev/full, as on a full disk)
+// fails that file alone; the others are converted.
+TEST(BatchInputs, FailedWritesFailTheirFileOnly) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  put(dir / "full.igs", line_drawing());
+  put(dir / "fine.igs", line_drawing());
+  fs::create_symlink("/dev/full", dir / "full.DXF");
+  BatchSettings bs;
+  bs.inputs = {dir.path().string()};
+  bs.force = true;
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 1);
+  const std::map<std::string, std::string> expected = {{(dir / "fine.igs").string(), "converted"},
+                                                       {(dir / "full.igs").string(), "failed"}};
+  EXPECT_EQ(results(r), expected);
+  for (const std::string& line : r.report) {
+    if (field(line, "input") == (dir / "full.igs").string()) {
+      EXPECT_EQ(field(line, "error"), "Cannot write output-file");
+    }
+  }
+  EXPECT_EQ(read_file(dir / "fine.DXF"), convert_string(line_drawing()).dxf);
+}
+
 TEST(BatchLimits, OutputAndTimeLimitsStopTheFile) {
   TempDir dir;
   put(dir / "big.igs", large_drawing());
