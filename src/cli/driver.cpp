@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "cli/atomic_output.hpp"
+#include "cli/input_file.hpp"
 #include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
@@ -52,11 +53,13 @@ std::string find_input(const std::string& name) {
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag, EntityTally* tally) {
   IgesFile igs(diag);
-  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
+  InputFile input;
+  if (!input.open(find_input(InFileName), igs)) Diagnostics::errabort("Cannnot open inputput-file");
   struct stat st {};
   if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
+  if (input.is_named_by(OutFileName)) Diagnostics::errabort("Output-file is Input-file");
   AtomicOutput atomic;
   if (opt.atomic && !atomic.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
   FileSink sink;

@@ -9,12 +9,12 @@
 namespace tavrin {
 
 // One conversion: opens the IGES input and the DXF output (keeping an
-// existing output when overwriting is off), writes the document around every
-// directory entry that passes the blank-status and subordinate filters, and
-// closes both. Every failure is fatal (FatalError); the DXF written so far
-// then stays on disk, except under --atomic, where the output name keeps
-// what it held before. tally, when given, is filled as convert_document
-// fills it.
+// existing output when overwriting is off, and never opening the input itself
+// as the output), writes the document around every directory entry that
+// passes the blank-status and subordinate filters, and closes both. Every
+// failure is fatal (FatalError); the DXF written so far then stays on disk,
+// except under --atomic, where the output name keeps what it held before.
+// tally, when given, is filled as convert_document fills it.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag, EntityTally* tally = nullptr);
 

@@ -32,7 +32,12 @@ class Converter {
   // the child conversions one top-level entry may cause.
   static constexpr size_t kMaxNesting = 100;
   static constexpr int64_t kMaxNestedCalls = 1000000;
+  // The default work bound of a file: this many units at least, and this
+  // many per byte of input.
+  static constexpr int64_t kMinWorkBound = 200000000;
+  static constexpr int64_t kWorkPerByte = 100;
 
+  // Sets the work bound of igs: the options' one, or else the default.
   // tally, when given, receives which entries parents reached and which
   // wrote records.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
@@ -41,9 +46,10 @@ class Converter {
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
+ private:
+  // The matrix tr followed by the view of the run (-V).
   Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
 
- private:
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
   void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
