@@ -19,10 +19,7 @@
 #include "cli/atomic_output.hpp"
 #include "cli/batch_report.hpp"
 #include "cli/driver.hpp"
-#include "convert/document.hpp"
 #include "igs/diagnostics.hpp"
-#include "dxf/output_sink.hpp"
-#include "igs/iges_file.hpp"
 
 namespace tavrin {
 
@@ -44,64 +41,9 @@ std::optional<uint64_t> parse_digits(std::string_view text) {
   return n;
 }
 
-// Passes the bytes on to the file and stops the conversion, by the one
-// fatal error, at the first write past the output limit or after the
-// deadline. The converter hands its output over in blocks of some tens of
-// kilobytes, so the deadline is seen that often while it writes.
-class LimitedSink : public OutputSink {
- public:
-  LimitedSink(OutputSink& to, const FileSettings& limits, Clock::time_point start)
-      : to_(to), limits_(limits), start_(start) {}
-
-  void write(std::string_view bytes) override {
-    check(bytes.size());
-    to_.write(bytes);
-    written_ += bytes.size();
-  }
-  int64_t tell() const override { return to_.tell(); }
-  void patch(int64_t pos, std::string_view bytes) override {
-    check(0);
-    to_.patch(pos, bytes);
-  }
-  void close() override { to_.close(); }
-  void salvage(std::string_view) noexcept override {}
-
- private:
-  void check(size_t more) const {
-    if (limits_.max_output != 0 && written_ + more > limits_.max_output) {
-      Diagnostics::errabort("output over the limit of " + std::to_string(limits_.max_output) +
-                            " bytes: stopped");
-    }
-    if (limits_.timeout > 0 && seconds_since(start_) > limits_.timeout) {
-      char text[64];
-      std::snprintf(text, sizeof text, "over the time limit of %g s: stopped", limits_.timeout);
-      Diagnostics::errabort(text);
-    }
-  }
-
-  OutputSink& to_;
-  const FileSettings& limits_;
-  Clock::time_point start_;
-  uint64_t written_ = 0;
-};
-
 bool newer(const struct stat& a, const struct stat& b) {
   if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
-// Creates a directory and its parents; true when it exists afterwards.
-bool make_directories(const std::string& dir) {
-  if (dir.empty()) return true;
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const size_t slash = dir.find_last_not_of('/');
-  const size_t parent_end = slash == std::string::npos ? std::string::npos : dir.rfind('/', slash);
-  if (parent_end != std::string::npos && parent_end > 0 &&
-      !make_directories(dir.substr(0, parent_end))) {
-    return false;
-  }
-  return ::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
 std::string directory_of(const std::string& path) {
@@ -109,33 +51,21 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The conversion proper: any fault is a FatalError.
+// The conversion proper, the one of a single run with --atomic; any fault
+// is a FatalError.
 void convert_atomically(const BatchInput& in, const Options& opt, const FileSettings& fs,
                         Clock::time_point start, const Diagnostics& diag, FileOutcome& outcome) {
-  IgesFile igs(diag);
-  if (!igs.open(find_input(in.path))) Diagnostics::errabort("Cannnot open inputput-file");
-  struct stat st {};
-  if (opt.freplac == 0 && ::lstat(in.output.c_str(), &st) == 0) {
-    Diagnostics::errabort("File Exist! Cannot overwrite");
-  }
-  if (!make_directories(directory_of(in.output))) {
-    Diagnostics::errabort("cannot create the output directory");
-  }
-  AtomicOutput atomic;
-  if (!atomic.open(in.output, false)) Diagnostics::errabort("Cannnot open output-file");
-  FileSink file;
-  if (!file.open(atomic.write_path())) Diagnostics::errabort("Cannnot open output-file");
-  LimitedSink sink(file, fs, start);
+  Options atomic = opt;
+  atomic.atomic = true;
+  ConversionLimits limits;
+  limits.max_output = fs.max_output;
+  limits.timeout = fs.timeout;
+  limits.deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(fs.timeout));
+  limits.directory_cleaned = true;
+  limits.make_directory = true;
   if (fs.tally) outcome.tally.emplace();
-  try {
-    convert_document(igs, sink, opt, diag, outcome.tally ? &*outcome.tally : nullptr);
-  } catch (const FatalError&) {
-    file.close_quietly();
-    throw;
-  }
-  igs.close();
-  file.close();
-  atomic.commit(opt.freplac != 0);
+  tavrin(in.path, in.output, atomic, diag, outcome.tally ? &*outcome.tally : nullptr, limits);
 }
 
 }  // namespace
