@@ -32,8 +32,9 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 // object, so this one table serves the whole process: a slot is claimed
 // with a compare-and-swap (free -> filling), its path written, and then
 // published (filling -> live); the handler reads only live slots and calls
-// nothing but unlink. A file that finds no free slot is left to the next
-// run's clean-up.
+// nothing but unlink. A name is listed before its file is created and
+// delisted after it is renamed or removed, so no moment is left uncovered;
+// a file that finds no free slot is left to the next run's clean-up.
 namespace signal_registry {
 
 enum : int { kFree = 0, kFilling = 1, kLive = 2 };
@@ -152,8 +153,8 @@ std::string random_suffix() {
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Without the kernel's source, the time and the process keep names apart
     // well enough: a clash only means another try.
-    const unsigned long seed = static_cast<unsigned long>(::getpid()) ^
-                               static_cast<unsigned long>(std::time(nullptr));
+    const unsigned long seed =
+        static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
     for (size_t i = 0; i < kRandom; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
   }
   std::string s;
@@ -201,7 +202,6 @@ bool AtomicOutput::open(const std::string& path, bool clean_directory) {
   discard();
   path_ = path;
   direct_ = false;
-  std::string target = path;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
@@ -212,13 +212,12 @@ bool AtomicOutput::open(const std::string& path, bool clean_directory) {
     struct stat lst {};
     if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
       if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
+        path_ = real;
         std::free(real);
       }
     }
   }
-  path_ = target;
-  const auto [dir, name] = split(target);
+  const auto [dir, name] = split(path_);
   if (clean_directory) remove_stale_temporaries(dir);
   sigset_t mask;
   if (!signal_registry::begin_creation(mask)) return false;
@@ -229,10 +228,19 @@ bool AtomicOutput::open(const std::string& path, bool clean_directory) {
 
 bool AtomicOutput::create_temporary(const std::string& dir, const std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = dir + "." + name + std::string(kMarker) + random_suffix();
+    std::string temp = dir;
+    temp += '.';
+    temp += name;
+    temp += kMarker;
+    temp += random_suffix();
+    // Listed before it exists, so a signal that comes while it is being made
+    // still removes it.
+    const int slot = signal_registry::add(temp);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
+      const int err = errno;
+      signal_registry::remove(slot);
+      if (err == EEXIST) continue;
       return false;
     }
     // Another run's clean-up may take the file between its creation and the
@@ -241,12 +249,16 @@ bool AtomicOutput::create_temporary(const std::string& dir, const std::string& n
     struct stat named {};
     if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0 ||
         ::lstat(temp.c_str(), &named) != 0 || !same_file(held, named)) {
+      if (::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 && same_file(held, named)) {
+        ::unlink(temp.c_str());
+      }
+      signal_registry::remove(slot);
       ::close(fd);
       continue;
     }
     temp_ = temp;
     lock_fd_ = fd;
-    slot_ = signal_registry::add(temp_);
+    slot_ = slot;
     return true;
   }
   return false;

@@ -104,7 +104,7 @@ constexpr LongOption kLongOptions[] = {
      set_switch<&Options::aci>},
     {"atomic", "", "write the DXF under a temporary name and rename it when complete",
      set_switch<&Options::atomic>},
-    {"report", "FILE", "write a JSON description of the run to FILE",
+    {"report", "FILE", "write a JSON description of the run to FILE, and a summary line",
      set_text<&Options::report>},
     {"batch", "", "convert every drawing named after the options (files, directories searched)",
      set_batch},

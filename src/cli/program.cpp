@@ -161,6 +161,11 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     console.flush();
     if (!opt.report.empty()) {
       if (!report_file.open(opt.report)) Diagnostics::errabort("Cannot open report-file");
+      if (report_file.same_file_as(find_input(names.InFileName)) ||
+          report_file.same_file_as(names.OutFileName)) {
+        report_file.abandon();
+        Diagnostics::errabort("Report-file is Input-file or Output-file");
+      }
       report.emplace();
       report->input = names.InFileName;
       report->output = names.OutFileName;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,8 +196,8 @@ std::string report_json(const RunReport& r) {
   }
   out += r.entities.empty() ? "}" : "\n  }";
   out += ",\n  \"dxf\": {";
-  constexpr std::string_view kKinds[] = {"LINE", "ARC", "CIRCLE", "POLYLINE", "VERTEX", "TEXT",
-                                         "POINT"};
+  constexpr std::string_view kKinds[] = {"LINE",   "ARC",  "CIRCLE", "POLYLINE",
+                                         "VERTEX", "TEXT", "POINT"};
   auto count_of = [&](std::string_view kind) {
     for (const auto& [k, n] : r.dxf) {
       if (k == kind) return n;
@@ -246,8 +247,7 @@ std::string report_summary(const std::map<int32_t, EntityCounts>& entities, cons
     if (option != nullptr) skipped += std::string("use ") + option;
     skipped += ")";
   }
-  return "converted " + grouped(converted) + " of " + grouped(total) + " entities" + skipped +
-         "\n";
+  return "converted " + grouped(converted) + " of " + grouped(total) + " entities" + skipped + "\n";
 }
 
 ReportFile::~ReportFile() {
@@ -255,13 +255,32 @@ ReportFile::~ReportFile() {
 }
 
 bool ReportFile::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   return fd_ >= 0;
+}
+
+bool ReportFile::same_file_as(const std::string& path) const {
+  struct stat mine {};
+  struct stat other {};
+  return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &other) == 0 &&
+         mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
+void ReportFile::abandon() noexcept {
+  if (fd_ < 0) return;
+  if (created_) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
 }
 
 bool ReportFile::write_and_close(std::string_view text) {
   if (fd_ < 0) return false;
-  bool ok = true;
+  struct stat st {};
+  // A pipe or a device takes the text as a stream; a file is emptied first.
+  bool ok = ::fstat(fd_, &st) == 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd_, 0) == 0);
   while (ok && !text.empty()) {
     const ssize_t n = ::write(fd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;

@@ -48,9 +48,9 @@ std::string report_summary(const std::map<int32_t, EntityCounts>& entities, cons
 // becomes U+FFFD.
 std::string utf8_from_sjis(std::string_view sjis);
 
-// The report file: opened (created or emptied) before the conversion, so a
-// name that cannot be written stops the run before it starts, and written
-// whole at its end.
+// The report file: opened (created when missing) before the conversion, so
+// a name that cannot be written stops the run before it starts, and written
+// whole over its old content at the end.
 class ReportFile {
  public:
   ReportFile() = default;
@@ -59,11 +59,19 @@ class ReportFile {
   ~ReportFile();
 
   bool open(const std::string& path);
-  // Writes text and closes the file; false when any byte or the close failed.
+  // Whether the file opened is the one that path names (the input, the
+  // output): a report there would destroy it.
+  bool same_file_as(const std::string& path) const;
+  // Closes the file, removing it when open() created it.
+  void abandon() noexcept;
+  // Writes text over the file's content and closes it; false when any byte,
+  // the truncation or the close failed.
   bool write_and_close(std::string_view text);
 
  private:
   int fd_ = -1;
+  std::string path_;
+  bool created_ = false;
 };
 
 }  // namespace tavrin

@@ -8,8 +8,8 @@
 
 namespace tavrin {
 
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag, EntityTally* tally) {
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag,
+                      EntityTally* tally) {
   DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0, DxfExtensions{opt.r12, opt.aci});
   try {
     dxf.out_head_sec();

@@ -13,7 +13,8 @@ constexpr int32_t kDrawn[] = {100, 106, 110, 112, 116, 212, 214};
 // at top level.
 constexpr int32_t kStructures[] = {102, 202, 206, 210, 216, 218, 220, 222, 230, 408};
 constexpr int32_t kDrawing[] = {404, 410, 402, 412, 414, 228};
-constexpr int32_t kCurves[] = {126, 104, 130, 141, 142, 143, 144, 108, 186, 514, 510, 508, 504, 502};
+constexpr int32_t kCurves[] = {126, 104, 130, 141, 142, 143, 144,
+                               108, 186, 514, 510, 508, 504, 502};
 
 template <size_t N>
 bool among(const int32_t (&types)[N], int32_t type) {

@@ -9,6 +9,7 @@ namespace {
 
 // The standard palette, 0xRRGGBB for the indices 1..255 in order; the same
 // values as the palette of ezdxf (ezdxf.colors.aci2rgb).
+// clang-format off
 constexpr uint32_t kPalette[255] = {
     0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080,
     0xC0C0C0, 0xFF0000, 0xFF7F7F, 0xA50000, 0xA55252, 0x7F0000, 0x7F3F3F, 0x4C0000,
@@ -43,6 +44,7 @@ constexpr uint32_t kPalette[255] = {
     0xFF7F9F, 0xA50029, 0xA55267, 0x7F001F, 0x7F3F4F, 0x4C0013, 0x4C262F, 0x260009,
     0x581317, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF,
 };
+// clang-format on
 
 int64_t distance2(Rgb a, Rgb b) {
   const int64_t dr = a.r - b.r;
@@ -56,8 +58,7 @@ int64_t distance2(Rgb a, Rgb b) {
 Rgb aci_rgb(int aci) {
   if (aci < 1 || aci > 255) return {};
   const uint32_t v = kPalette[aci - 1];
-  return {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
-          static_cast<int>(v & 0xFF)};
+  return {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
 }
 
 int aci_of_iges_colour(int32_t col) {

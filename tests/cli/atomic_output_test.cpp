@@ -165,6 +165,11 @@ pid_t child_holding_output(const fs::path& out) {
 TEST(AtomicOutput, AnInterruptedRunRemovesItsTemporaryFile) {
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
+    // A signal the process ignores (SIGINT in a background job) stays
+    // ignored, and the child would wait for ever.
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    if (now.sa_handler == SIG_IGN) continue;
     TempDir dir;
     write_file(dir / "OUT.DXF", "old");
     const pid_t pid = child_holding_output(dir / "OUT.DXF");

@@ -25,11 +25,11 @@ TEST(Utf8FromSjis, DecodesAndReplacesWhatDoesNotDecode) {
   const Case cases[] = {
       {"plain ASCII", "plain ASCII"},
       {"\x8e\xc0\x90\xfc", "実線"},
-      {"\xba\xdd", "ｺﾝ"},                     // half-width katakana, one byte each
+      {"\xba\xdd", "ｺﾝ"},  // half-width katakana, one byte each
       {"\x81\x7e", "×"},
-      {"ab\x8e", "ab\xef\xbf\xbd"},           // a lead byte cut off at the end
-      {"\xa0x", "\xef\xbf\xbdx"},             // a byte that is no character
-      {"\x81\x20y", "\xef\xbf\xbd y"},        // a lead byte followed by no trail byte
+      {"ab\x8e", "ab\xef\xbf\xbd"},     // a lead byte cut off at the end
+      {"\xa0x", "\xef\xbf\xbdx"},       // a byte that is no character
+      {"\x81\x20y", "\xef\xbf\xbd y"},  // a lead byte followed by no trail byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -78,8 +78,8 @@ TEST(ReportJson, SmallRunSpelledOut) {
 // Python's json module reads the report back: every text as it should be.
 TEST(ReportJson, AwkwardTextsReadBackByPython) {
   RunReport r;
-  r.input = sjis("図面.IGS");       // typed in Shift-JIS: decoded
-  r.output = "出力/\"q\"\\x.DXF";   // UTF-8 already: kept
+  r.input = sjis("図面.IGS");      // typed in Shift-JIS: decoded
+  r.output = "出力/\"q\"\\x.DXF";  // UTF-8 already: kept
   r.status = 1;
   r.error = "Cannnot open output-file";
   r.messages = {"**//** error **//** " + sjis("注記") + "\t\x01", "second\nline"};
@@ -98,9 +98,8 @@ TEST(ReportJson, AwkwardTextsReadBackByPython) {
       "assert r['entities'] == {} and r['dxf']['LINE'] == 0\n"
       "print('ok')\n";
   test::write_file(dir / "check.py", script);
-  const test::RunResult run =
-      test::run_program("/usr/bin/python3", {(dir / "check.py").string(), json.string()},
-                        dir.path());
+  const test::RunResult run = test::run_program(
+      "/usr/bin/python3", {(dir / "check.py").string(), json.string()}, dir.path());
   if (run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3";
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "ok\n");
@@ -138,6 +137,18 @@ TEST(ReportFile, OpenedAheadAndWrittenWhole) {
   EXPECT_TRUE(std::filesystem::exists(dir / "r.json"));
   EXPECT_TRUE(g.write_and_close("{}\n"));
   EXPECT_EQ(test::read_file(dir / "r.json"), "{}\n");
+  // An old report is replaced whole, also by a shorter one.
+  test::write_file(dir / "old.json", "an old report, longer than the new one");
+  ReportFile old;
+  ASSERT_TRUE(old.open((dir / "old.json").string()));
+  EXPECT_TRUE(old.same_file_as((dir / "old.json").string()));
+  EXPECT_FALSE(old.same_file_as((dir / "r.json").string()));
+  EXPECT_TRUE(old.write_and_close("{}\n"));
+  EXPECT_EQ(test::read_file(dir / "old.json"), "{}\n");
+  ReportFile abandoned;
+  ASSERT_TRUE(abandoned.open((dir / "new.json").string()));
+  abandoned.abandon();
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.json"));
   ReportFile full;
   ASSERT_TRUE(full.open("/dev/full"));
   EXPECT_FALSE(full.write_and_close("{}\n"));

@@ -18,8 +18,7 @@ namespace tavrin {
 
 void PrintTo(const EntityCounts& c, std::ostream* os) {
   *os << "{total " << c.total << ", converted " << c.converted << ", blanked " << c.blanked
-      << ", skipped " << c.skipped << ", dependent " << c.dependent << ", empty " << c.empty
-      << "}";
+      << ", skipped " << c.skipped << ", dependent " << c.dependent << ", empty " << c.empty << "}";
 }
 
 namespace test {
@@ -68,8 +67,7 @@ TEST(AciColours, DefinitionsMatchedAndBadPointersReportedOnce) {
   Options opt;
   opt.aci = true;
   const Conversion c = convert_string(colour_drawing(), opt);
-  EXPECT_EQ(line_colours(c.dxf),
-            (std::vector<std::string>{"5", "30", "-", "-", "1", "5", "7"}));
+  EXPECT_EQ(line_colours(c.dxf), (std::vector<std::string>{"5", "30", "-", "-", "1", "5", "7"}));
   EXPECT_EQ(c.messages, msg("Wrong Directory Pointer(Color)"));
 }
 
@@ -90,23 +88,23 @@ std::map<int32_t, EntityCounts> tally_of(const std::string& iges, const Options&
   return tally.counts(opt);
 }
 
+const char* const kSpline = "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;";
+
 // Every bucket once: what each entry must count as stands beside it.
 std::string tally_drawing() {
   IgesBuilder b;
-  b.add(line(0));                                     // 1: converted
-  b.add(line(0, "01000000"));                         // 3: blanked
+  b.add(line(0));                                                  // 1: converted
+  b.add(line(0, "01000000"));                                      // 3: blanked
   b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"));  // 5: skipped
-  b.add(entity(126, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;"));
-  // 7: skipped
-  b.add(line(0, "00010000"));                         // 9: dependent, no parent reaches it
-  b.add(line(0, "00010000"));                         // 11: converted through 13
-  b.add(entity(102, "102,1,11;"));                    // 13: converted through its child
-  b.add(entity(106, "106,1,1,0.,0.,0.;"));            // 15: empty (one point)
-  b.add(entity(404, "404,0,0;"));                     // 17: skipped
-  b.add(entity(314, "314,0.,0.,100.;"));              // 19: skipped
-  b.add(entity(126, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;", 0,
-               "01000000"));                          // 21: blanked before skipped
-  b.add(line(0, "01010000"));                         // 23: blanked before dependent
+  b.add(entity(126, kSpline));                                     // 7: skipped
+  b.add(line(0, "00010000"));                  // 9: dependent, no parent reaches it
+  b.add(line(0, "00010000"));                  // 11: converted through 13
+  b.add(entity(102, "102,1,11;"));             // 13: converted through its child
+  b.add(entity(106, "106,1,1,0.,0.,0.;"));     // 15: empty (one point)
+  b.add(entity(404, "404,0,0;"));              // 17: skipped
+  b.add(entity(314, "314,0.,0.,100.;"));       // 19: skipped
+  b.add(entity(126, kSpline, 0, "01000000"));  // 21: blanked before skipped
+  b.add(line(0, "01010000"));                  // 23: blanked before dependent
   return b.str();
 }
 
@@ -178,13 +176,13 @@ TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
   Options dependents;
   dependents.foutdep = 1;
   const Case cases[] = {
-      {110, {}, true, nullptr},           {408, {}, true, nullptr},
-      {126, {}, false, "--curves"},       {126, curves, true, "--curves"},
-      {502, {}, false, "--curves"},       {404, {}, false, "--drawing"},
-      {228, drawing, true, "--drawing"},  {404, curves, false, "--drawing"},
-      {124, {}, false, nullptr},          {308, {}, false, nullptr},
-      {314, curves, false, nullptr},      {408, no_subfigures, false, "+S"},
-      {102, dependents, false, nullptr},  {212, dependents, true, nullptr},
+      {110, {}, true, nullptr},          {408, {}, true, nullptr},
+      {126, {}, false, "--curves"},      {126, curves, true, "--curves"},
+      {502, {}, false, "--curves"},      {404, {}, false, "--drawing"},
+      {228, drawing, true, "--drawing"}, {404, curves, false, "--drawing"},
+      {124, {}, false, nullptr},         {308, {}, false, nullptr},
+      {314, curves, false, nullptr},     {408, no_subfigures, false, "+S"},
+      {102, dependents, false, nullptr}, {212, dependents, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

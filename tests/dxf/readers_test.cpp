@@ -38,11 +38,11 @@ std::string wide(double v) {
 TEST(R12Header, ReleaseAndCodePageAheadOfTheExtents) {
   Writer w(true, {.r12 = true});
   w.dxf.out_head_sec();
-  EXPECT_EQ(w.text(), crlf({"  0", "SECTION",  "  2", "HEADER",       "  9", "$ACADVER",
-                            "  1", "AC1009",   "  9", "$DWGCODEPAGE", "  3", "ANSI_932",
-                            "  9", "$EXTMAX",  " 10", wide(0.0),      " 20", wide(0.0),
-                            " 30", wide(0.0),  "  9", "$EXTMIN",      " 10", wide(420.0),
-                            " 20", wide(297.0), " 30", wide(0.0),     "  0", "ENDSEC"}));
+  EXPECT_EQ(w.text(),
+            crlf({"  0", "SECTION",      "  2", "HEADER",   "  9", "$ACADVER", "  1", "AC1009",
+                  "  9", "$DWGCODEPAGE", "  3", "ANSI_932", "  9", "$EXTMAX",  " 10", wide(0.0),
+                  " 20", wide(0.0),      " 30", wide(0.0),  "  9", "$EXTMIN",  " 10", wide(420.0),
+                  " 20", wide(297.0),    " 30", wide(0.0),  "  0", "ENDSEC"}));
 }
 
 TEST(R12Header, WithoutExtentsOnlyTheTwoVariables) {
@@ -67,11 +67,10 @@ TEST(R12Header, ExtentsPatchedAfterTheVariables) {
   const std::string s = w.sink.data();
   EXPECT_EQ(s.size(), before + crlf({"  0", "ENDSEC", "  0", "EOF"}).size());
   EXPECT_EQ(s.substr(0, s.find("  0\r\nSECTION\r\n  2\r\nENTITIES")),
-            crlf({"  0", "SECTION",  "  2", "HEADER",       "  9", "$ACADVER",
-                  "  1", "AC1009",   "  9", "$DWGCODEPAGE", "  3", "ANSI_932",
-                  "  9", "$EXTMAX",  " 10", wide(10.0),     " 20", wide(5.0),
-                  " 30", wide(3.0),  "  9", "$EXTMIN",      " 10", wide(-1.0),
-                  " 20", wide(2.0),  " 30", wide(0.0),      "  0", "ENDSEC"}));
+            crlf({"  0", "SECTION",      "  2", "HEADER",   "  9", "$ACADVER", "  1", "AC1009",
+                  "  9", "$DWGCODEPAGE", "  3", "ANSI_932", "  9", "$EXTMAX",  " 10", wide(10.0),
+                  " 20", wide(5.0),      " 30", wide(3.0),  "  9", "$EXTMIN",  " 10", wide(-1.0),
+                  " 20", wide(2.0),      " 30", wide(0.0),  "  0", "ENDSEC"}));
 }
 
 // The palette against ezdxf's, read from the installed package.
@@ -121,11 +120,11 @@ TEST(ChannelFromPercent, RoundsHalfUpAndHoldsTheRange) {
     int want;
   };
   const Case cases[] = {
-      {0.0, 0},      {100.0, 255}, {50.0, 128},  // 127.5 + 0.5
-      {0.2, 1},                                   // 0.51 + 0.5
-      {0.19, 0},                                  // 0.4845 + 0.5
-      {40.0, 102},   {39.8, 101},                 // 101.49 + 0.5
-      {-5.0, 0},     {150.0, 255}, {std::nan(""), 0},
+      {0.0, 0},    {100.0, 255}, {50.0, 128},  // 127.5 + 0.5
+      {0.2, 1},                                // 0.51 + 0.5
+      {0.19, 0},                               // 0.4845 + 0.5
+      {40.0, 102}, {39.8, 101},                // 101.49 + 0.5
+      {-5.0, 0},   {150.0, 255}, {std::nan(""), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.p);

@@ -1,10 +1,17 @@
 // The options for today's readers through the built program: --r12, --aci,
 // --atomic, --report and --full, each against the run without it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/cp932.hpp"
@@ -39,16 +46,21 @@ IgesBuilder::Entity entity(int type, const std::string& params, int color = 0,
 // (a message), a spline the default run does not draw, and a matrix.
 std::string drawing() {
   IgesBuilder b;
-  b.add(entity(314, "314,0.,0.,100.;"));                    // 1
-  b.add(entity(110, "110,0.,0.,0.,10.,5.,0.;", 2));         // 3
-  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));         // 5
+  b.add(entity(314, "314,0.,0.,100.;"));                                                // 1
+  b.add(entity(110, "110,0.,0.,0.,10.,5.,0.;", 2));                                     // 3
+  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));                                     // 5
   b.add(entity(212, "212,1,2,10.,5.,0.,0.,1,0.,0.,0.,0.,0.,4H" + sjis("注記") + ";"));  // 7
-  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "01000000"));  // 9
-  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "00010000"));  // 11
-  b.add(entity(106, "106,1,1,0.,0.,0.;"));                      // 13
+  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "01000000"));                          // 9
+  b.add(entity(110, "110,0.,0.,0.,1.,1.,0.;", 0, "00010000"));                          // 11
+  b.add(entity(106, "106,1,1,0.,0.,0.;"));                                              // 13
   b.add(entity(126, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;"));
   b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"));  // 17
   return b.str("\r\n");
+}
+
+// A subordinate entry: converted only through the structure that owns it.
+IgesBuilder::Entity child(int type, const std::string& params) {
+  return entity(type, params, 0, "00010000");
 }
 
 // A drawing whose second entry's parameters lie past the end of the file.
@@ -123,8 +135,7 @@ TEST(Atomic, SameBytesAndNothingLeftBehind) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
   const RunResult plain = run_program(tavrin_exe(), {"-NPLAIN.DXF", "A.IGS"}, dir.path());
-  const RunResult atomic =
-      run_program(tavrin_exe(), {"--atomic", "-NA.DXF", "A.IGS"}, dir.path());
+  const RunResult atomic = run_program(tavrin_exe(), {"--atomic", "-NA.DXF", "A.IGS"}, dir.path());
   EXPECT_EQ(atomic.status, 0);
   EXPECT_EQ(atomic.err, plain.err);
   EXPECT_EQ(read_file(dir / "A.DXF"), read_file(dir / "PLAIN.DXF"));
@@ -170,14 +181,96 @@ TEST(Atomic, RefusedOverwriteStopsBeforeAnything) {
   EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
 }
 
+// A drawing that takes long to convert and writes next to nothing: many
+// roots, each a chain of 40 composite curves that name the next one twice,
+// down to a colour definition (no record), so every root costs the million
+// child conversions a top-level entry may cause.
+std::string slow_drawing() {
+  constexpr int kLevels = 40;
+  constexpr int kRoots = 400;
+  IgesBuilder b;
+  const int chain = 1 + 2 * kRoots;
+  for (int k = 0; k < kRoots; ++k)
+    b.add(102, "102,2," + std::to_string(chain) + "," + std::to_string(chain) + ";");
+  for (int k = 0; k < kLevels; ++k) {
+    const int next = chain + 2 * (k + 1);
+    b.add(child(102, "102,2," + std::to_string(next) + "," + std::to_string(next) + ";"));
+  }
+  b.add(child(314, "314,0.,0.,100.;"));
+  return b.str("\r\n");
+}
+
+// Starts the program in dir on A.IGS under --atomic, waits until its
+// temporary file is there and sends it sig. Returns the exit status as
+// run_program gives it, or -1 when the run could not be caught in time.
+int interrupt_atomic_run(const fs::path& dir, int sig) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  const std::string exe = tavrin_exe();
+  std::vector<std::string> args = {exe, "--atomic", "A.IGS"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // A run started in the background may inherit SIGINT ignored.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, exe.c_str(), &fa, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (hidden(dir).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, sig);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+}
+
+TEST(Atomic, AnInterruptedRunLeavesNoTemporaryFile) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir / "A.IGS", slow_drawing());
+    write_file(dir / "A.DXF", "the old drawing");
+    EXPECT_EQ(interrupt_atomic_run(dir.path(), sig), 128 + sig);
+    EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(read_file(dir / "A.DXF"), "the old drawing");
+  }
+}
+
+TEST(Atomic, AKilledRunsFileIsRemovedByTheNextRun) {
+  TempDir dir;
+  write_file(dir / "A.IGS", slow_drawing());
+  write_file(dir / "B.IGS", drawing());
+  EXPECT_EQ(interrupt_atomic_run(dir.path(), SIGKILL), 128 + SIGKILL);
+  ASSERT_EQ(hidden(dir.path()).size(), 1u);
+  EXPECT_EQ(hidden(dir.path())[0].rfind(".A.DXF.tavrin-", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+  const RunResult r = run_program(tavrin_exe(), {"--atomic", "B.IGS"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+}
+
 // Runs python3 on the report with the checks given; "ok" when all hold.
 std::string check_report(const fs::path& dir, const std::string& checks) {
   write_file(dir / "check.py",
              "import json, sys\n"
              "r = json.load(open(sys.argv[1], encoding='utf-8'))\n" +
                  checks + "print('ok')\n");
-  const RunResult run = run_program(
-      "/usr/bin/python3", {(dir / "check.py").string(), (dir / "r.json").string()}, dir);
+  const RunResult run = run_program("/usr/bin/python3",
+                                    {(dir / "check.py").string(), (dir / "r.json").string()}, dir);
   return run.out + run.err;
 }
 
@@ -233,12 +326,27 @@ TEST(Report, AFatalRunIsReportedWithItsError) {
 TEST(Report, AnUnwritableReportStopsTheRunBeforeTheDxf) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
-  const RunResult r =
-      run_program(tavrin_exe(), {"--report=missing/r.json", "A.IGS"}, dir.path());
+  const RunResult r = run_program(tavrin_exe(), {"--report=missing/r.json", "A.IGS"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, names("A.IGS", "A.DXF"));
   EXPECT_EQ(r.err, msg("Cannot open report-file"));
   EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+}
+
+// A report over the input would destroy the drawing before it is read; one
+// over the output would be overwritten by it.
+TEST(Report, NeverOverTheInputOrTheOutput) {
+  TempDir dir;
+  write_file(dir / "A.IGS", drawing());
+  for (const char* name : {"A.IGS", "A.DXF", "./A.IGS"}) {
+    SCOPED_TRACE(name);
+    const RunResult r =
+        run_program(tavrin_exe(), {std::string("--report=") + name, "A.IGS"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
+    EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
+    EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+  }
 }
 
 TEST(Report, AReportThatCannotBeWrittenAtTheEndKeepsTheDxf) {
@@ -259,8 +367,8 @@ TEST(Full, TheFiveOptions) {
   write_file(dir / "A.IGS", drawing());
   const RunResult full = run_program(tavrin_exe(), {"--full", "-NF.DXF", "A.IGS"}, dir.path());
   const RunResult five = run_program(
-      tavrin_exe(),
-      {"--drawing", "--curves", "--r12", "--aci", "--atomic", "-NP.DXF", "A.IGS"}, dir.path());
+      tavrin_exe(), {"--drawing", "--curves", "--r12", "--aci", "--atomic", "-NP.DXF", "A.IGS"},
+      dir.path());
   EXPECT_EQ(full.status, 0);
   EXPECT_EQ(full.status, five.status);
   EXPECT_EQ(full.err, five.err);
