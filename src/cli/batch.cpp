@@ -260,9 +260,10 @@ class Collector {
     const Clock::time_point now = Clock::now();
     if (!always && shown_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
     last_draw_ = now;
-    console_.err_raw("\r" + progress_line(done_, total_, failed_, bytes_done_, bytes_total_,
-                                          seconds_since(start_)) +
-                     "\x1b[K");
+    console_.err_raw(
+        "\r" +
+        progress_line(done_, total_, failed_, bytes_done_, bytes_total_, seconds_since(start_)) +
+        "\x1b[K");
     shown_ = true;
   }
 

@@ -16,14 +16,14 @@ namespace tavrin {
 // The settings of a batch run, beside the conversion options that apply to
 // every file.
 struct BatchSettings {
-  bool batch = false;          // --batch
-  unsigned jobs = 0;           // --jobs=N; 0: as many as the cores the process may use
-  std::string out;             // --out=DIR; empty: each output beside its input
-  bool force = false;          // --force: convert even when the output is up to date
-  uint64_t shard_index = 0;    // --shard=I/N
+  bool batch = false;        // --batch
+  unsigned jobs = 0;         // --jobs=N; 0: as many as the cores the process may use
+  std::string out;           // --out=DIR; empty: each output beside its input
+  bool force = false;        // --force: convert even when the output is up to date
+  uint64_t shard_index = 0;  // --shard=I/N
   uint64_t shard_count = 1;
-  double timeout = 0;          // --timeout=SECONDS per file; 0: none
-  uint64_t max_output = 0;     // --max-output=SIZE per file, in bytes; 0: none
+  double timeout = 0;       // --timeout=SECONDS per file; 0: none
+  uint64_t max_output = 0;  // --max-output=SIZE per file, in bytes; 0: none
   std::vector<std::string> inputs;
   // The first batch option given ("--jobs"), and the first fault in the
   // value of one; both are judged once every argument is read, when it is

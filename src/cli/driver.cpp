@@ -138,8 +138,8 @@ void tavrin(const std::string& InFileName, const std::string& OutFileName, const
     Diagnostics::errabort("Cannnot open output-file");
   }
   LimitedSink limited(file, limits);
-  OutputSink& sink = limits.max_output != 0 || limits.timeout > 0 ? static_cast<OutputSink&>(limited)
-                                                                  : file;
+  OutputSink& sink =
+      limits.max_output != 0 || limits.timeout > 0 ? static_cast<OutputSink&>(limited) : file;
   try {
     convert_document(igs, sink, opt, diag, tally);
   } catch (const FatalError&) {

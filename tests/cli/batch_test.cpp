@@ -1,6 +1,8 @@
 // Batch conversion as a library call: names, the input search, shards, and
 // whole runs over a tree built here (outputs, report, reruns, limits).
 
+#include "cli/batch.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch.hpp"
 #include "cli/batch_inputs.hpp"
 #include "cli/console.hpp"
 #include "cli_fixture.hpp"
@@ -262,8 +263,8 @@ TEST_F(BatchTree, ConvertsTheTreeBesideItsInputs) {
   };
   EXPECT_EQ(results(r), expected);
   const std::string line_dxf = convert_string(line_drawing()).dxf;
-  for (const char* out : {"a.DXF", "sub/c.DXF", "sub/deeper/with space.DXF",
-                          "sub/deeper/part.rev1.DXF"}) {
+  for (const char* out :
+       {"a.DXF", "sub/c.DXF", "sub/deeper/with space.DXF", "sub/deeper/part.rev1.DXF"}) {
     SCOPED_TRACE(out);
     EXPECT_EQ(read_file(tree() / out), line_dxf);
   }
@@ -295,8 +296,7 @@ TEST_F(BatchTree, ConvertsTheTreeBesideItsInputs) {
       EXPECT_EQ(line.substr(line.size() - 23), ",\"result\": \"converted\"}") << line;
     }
   }
-  EXPECT_NE(r.err.find(in("sub/empty.IGS") + ": " + msg("FILE is wrong format")),
-            std::string::npos)
+  EXPECT_NE(r.err.find(in("sub/empty.IGS") + ": " + msg("FILE is wrong format")), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("converted 5, skipped 0, failed 2, "), std::string::npos) << r.err;
 }
@@ -306,8 +306,7 @@ TEST_F(BatchTree, OutMirrorsTheTree) {
   const BatchRun r = run(settings(out.string()), report());
   EXPECT_EQ(r.status, 1);
   const std::set<std::string> expected = {"a.DXF", "B.DXF", "sub/c.DXF",
-                                          "sub/deeper/with space.DXF",
-                                          "sub/deeper/part.rev1.DXF"};
+                                          "sub/deeper/with space.DXF", "sub/deeper/part.rev1.DXF"};
   EXPECT_EQ(files_below(out), expected);
   EXPECT_FALSE(fs::exists(tree() / "a.DXF"));
 
@@ -415,21 +414,22 @@ TEST(BatchInputs, SearchRulesAndCollisions) {
   put(t / "z/x.igs", line_drawing());
   fs::create_directories(t / "dir.igs");
   put(t / "dir.igs/inner.igs", line_drawing());
-  fs::create_directory_symlink(t / "z", t / "link");         // not followed
-  fs::create_directory_symlink(t, t / "z/loop");             // a loop, not followed
-  fs::create_directory_symlink(t / "z", t / "linked.igs");   // named like a drawing
+  fs::create_directory_symlink(t / "z", t / "link");        // not followed
+  fs::create_directory_symlink(t, t / "z/loop");            // a loop, not followed
+  fs::create_directory_symlink(t / "z", t / "linked.igs");  // named like a drawing
   const std::vector<BatchInput> found = collect_inputs({t.string(), (t / "z/x.igs").string()}, "");
   std::vector<std::string> keys;
   for (const BatchInput& in : found) keys.push_back(in.key);
-  const std::vector<std::string> expected = {"dir.igs/inner.igs", "linked.igs", "part.IGES",
-                                             "part.igs", "z/x.igs", (t / "z/x.igs").string()};
+  const std::vector<std::string> expected = {"dir.igs/inner.igs", "linked.igs",
+                                             "part.IGES",         "part.igs",
+                                             "z/x.igs",           (t / "z/x.igs").string()};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(found[0].error, "");
   EXPECT_EQ(found[0].output, (t / "dir.igs/inner.DXF").string());
-  EXPECT_EQ(found[2].error, "output " + (t / "part.DXF").string() + " also taken by " +
-                                (t / "part.igs").string());
-  EXPECT_EQ(found[3].error, "output " + (t / "part.DXF").string() + " also taken by " +
-                                (t / "part.IGES").string());
+  EXPECT_EQ(found[2].error,
+            "output " + (t / "part.DXF").string() + " also taken by " + (t / "part.igs").string());
+  EXPECT_EQ(found[3].error,
+            "output " + (t / "part.DXF").string() + " also taken by " + (t / "part.IGES").string());
   EXPECT_NE(found[4].error, "") << "the same file twice maps to one output";
   EXPECT_NE(found[5].error, "");
 
@@ -499,7 +499,8 @@ TEST(BatchLimits, OutputAndTimeLimitsStopTheFile) {
   put(dir / "small.igs", line_drawing());
   const std::string old_output = "an older output, kept";
   put(dir / "big.DXF", old_output);
-  fs::last_write_time(dir / "big.DXF", fs::last_write_time(dir / "big.igs") - std::chrono::hours(1));
+  fs::last_write_time(dir / "big.DXF",
+                      fs::last_write_time(dir / "big.igs") - std::chrono::hours(1));
   BatchSettings bs;
   bs.inputs = {dir.path().string()};
   bs.max_output = 100 * 1024;
@@ -527,8 +528,8 @@ TEST(BatchLimits, OutputAndTimeLimitsStopTheFile) {
     }
   }
   EXPECT_EQ(read_file(dir / "big.DXF"), old_output);
-  EXPECT_EQ(files_below(dir.path()),
-            (std::set<std::string>{"big.DXF", "big.igs", "report.jsonl", "small.DXF", "small.igs"}));
+  EXPECT_EQ(files_below(dir.path()), (std::set<std::string>{"big.DXF", "big.igs", "report.jsonl",
+                                                            "small.DXF", "small.igs"}));
 }
 
 }  // namespace

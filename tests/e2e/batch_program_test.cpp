@@ -1,8 +1,8 @@
 // The built program in batch mode as a user runs it: exit statuses of its
 // usage errors, standard streams, and runs killed part-way then completed.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,11 +41,19 @@ TEST(BatchProgram, UsageErrorsEndWithStatusTwo) {
   };
   const Case cases[] = {
       {{"--batch"}, "--batch needs input files or directories", 2},
-      {{"--batch", "--shard=4/4", "a.igs"}, "option --shard expects I/N with 0 <= I < N, not '4/4'", 2},
+      {{"--batch", "--shard=4/4", "a.igs"},
+       "option --shard expects I/N with 0 <= I < N, not '4/4'",
+       2},
       {{"--shard=x", "--batch", "a.igs"}, "option --shard expects I/N with 0 <= I < N, not 'x'", 2},
-      {{"--batch", "--jobs=0", "a.igs"}, "option --jobs expects a whole number from 1 to 1024, not '0'", 2},
-      {{"--batch", "--timeout=soon", "a.igs"}, "option --timeout expects a number of seconds above 0, not 'soon'", 2},
-      {{"--batch", "--max-output=9X", "a.igs"}, "option --max-output expects a size in bytes above 0, with K, M or G, not '9X'", 2},
+      {{"--batch", "--jobs=0", "a.igs"},
+       "option --jobs expects a whole number from 1 to 1024, not '0'",
+       2},
+      {{"--batch", "--timeout=soon", "a.igs"},
+       "option --timeout expects a number of seconds above 0, not 'soon'",
+       2},
+      {{"--batch", "--max-output=9X", "a.igs"},
+       "option --max-output expects a size in bytes above 0, with K, M or G, not '9X'",
+       2},
       {{"--batch", "-Nx.dxf", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
       {{"--batch", "-Oout", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
       // Outside batch mode a batch option is a plain fatal error.
@@ -122,7 +130,8 @@ TEST(BatchProgram, KilledRunThenCompleted) {
     TempDir dir;
     fs::create_directories(dir / "in");
     constexpr int kFiles = 12;
-    for (int k = 0; k < kFiles; ++k) write_file(dir / ("in/d" + std::to_string(k) + ".igs"), drawing);
+    for (int k = 0; k < kFiles; ++k)
+      write_file(dir / ("in/d" + std::to_string(k) + ".igs"), drawing);
     const std::vector<std::string> args = {"--batch", "--jobs=3", "--out=out", "in"};
     const pid_t pid = spawn(args, dir.path());
     ASSERT_GT(pid, 0);
