@@ -469,6 +469,25 @@ TEST(BatchInputs, MissingArgumentAndUnwritableOutput) {
   }
 }
 
+// Names with a line feed, with Shift-JIS bytes that are not UTF-8, and with
+// a space are converted like any other; the report stays one line per input.
+TEST(BatchInputs, OddNames) {
+  TempDir dir;
+  const std::vector<std::string> names = {"line\nfeed.igs", "\x90\x7d\x96\xca.igs",
+                                          "with space.IGS"};
+  for (const std::string& n : names) put(dir / "in" / n, line_drawing());
+  BatchSettings bs;
+  bs.inputs = {(dir / "in").string()};
+  bs.out = (dir / "out").string();
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.report.size(), 3u);
+  for (const std::string& line : r.report) EXPECT_EQ(field(line, "result"), "converted") << line;
+  for (const char* out : {"line\nfeed.DXF", "\x90\x7d\x96\xca.DXF", "with space.DXF"}) {
+    EXPECT_EQ(read_file(dir / "out" / out), convert_string(line_drawing()).dxf) << out;
+  }
+}
+
 // An output whose writes fail (here a link to /dev/full, as on a full disk)
 // fails that file alone; the others are converted.
 TEST(BatchInputs, FailedWritesFailTheirFileOnly) {
