@@ -2,13 +2,10 @@
 
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -116,7 +113,7 @@ std::optional<double> parse_seconds(std::string_view text) {
       s += (c - '0') * scale;
     }
   }
-  if (!(s > 0) || !std::isfinite(s)) return std::nullopt;
+  if (!(s > 0) || s > kMaxSeconds) return std::nullopt;
   return s;
 }
 

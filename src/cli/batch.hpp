@@ -37,7 +37,8 @@ struct BatchSettings {
 std::optional<std::pair<uint64_t, uint64_t>> parse_shard(std::string_view text);
 // Decimal digits with an optional K, M or G (powers of 1024), at least 1 byte.
 std::optional<uint64_t> parse_size(std::string_view text);
-// A positive number of seconds in decimal ("30", "2.5").
+// A positive number of seconds in decimal ("30", "2.5"), at most kMaxSeconds.
+inline constexpr double kMaxSeconds = 1e9;
 std::optional<double> parse_seconds(std::string_view text);
 
 // The number of cores this process may run on (at least 1).

@@ -77,7 +77,7 @@ void set_shard(CommandLine& cl, const LongOption& option, std::string_view value
 void set_timeout(CommandLine& cl, const LongOption& option, std::string_view value) {
   batch_option(cl, option, [&] {
     const auto seconds = parse_seconds(value);
-    if (!seconds) bad_value(option, "a number of seconds above 0", value);
+    if (!seconds) bad_value(option, "a number of seconds above 0, at most 1000000000", value);
     cl.batch.timeout = *seconds;
   });
 }

@@ -78,7 +78,9 @@ TEST(BatchOptions, Values) {
   }
   EXPECT_EQ(parse_seconds("30"), 30.0);
   EXPECT_EQ(parse_seconds("2.5"), 2.5);
-  for (const char* bad : {"", "0", "0.0", ".5", "5.", "-1", "1e3", "inf", "nan", "1s"}) {
+  EXPECT_EQ(parse_seconds("1000000000"), 1e9);
+  for (const char* bad :
+       {"", "0", "0.0", ".5", "5.", "-1", "1e3", "inf", "nan", "1s", "1000000000.5"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(parse_seconds(bad), std::nullopt);
   }

@@ -49,7 +49,7 @@ TEST(BatchProgram, UsageErrorsEndWithStatusTwo) {
        "option --jobs expects a whole number from 1 to 1024, not '0'",
        2},
       {{"--batch", "--timeout=soon", "a.igs"},
-       "option --timeout expects a number of seconds above 0, not 'soon'",
+       "option --timeout expects a number of seconds above 0, at most 1000000000, not 'soon'",
        2},
       {{"--batch", "--max-output=9X", "a.igs"},
        "option --max-output expects a size in bytes above 0, with K, M or G, not '9X'",
