@@ -56,6 +56,9 @@ TEST(BatchProgram, UsageErrorsEndWithStatusTwo) {
        2},
       {{"--batch", "-Nx.dxf", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
       {{"--batch", "-Oout", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
+      // A report that cannot be written stops the run before it starts; it is
+      // no fault of the command line.
+      {{"--batch", "--report=no/such/dir/r.json", "a.igs"}, "Cannot open report-file", 1},
       // Outside batch mode a batch option is a plain fatal error.
       {{"--jobs=2", "a.igs"}, "option --jobs works only with --batch", 1},
   };
