@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/batch_inputs.hpp"
@@ -22,9 +23,9 @@ struct BatchSettings {
   bool force = false;        // --force: convert even when the output is up to date
   uint64_t shard_index = 0;  // --shard=I/N
   uint64_t shard_count = 1;
-  double timeout = 0;       // --timeout=SECONDS per file; 0: none
-  uint64_t max_output = 0;  // --max-output=SIZE per file, in bytes; 0: none
-  std::vector<std::string> inputs;
+  double timeout = 0;               // --timeout=SECONDS per file; 0: none
+  uint64_t max_output = 0;          // --max-output=SIZE per file, in bytes; 0: none
+  std::vector<std::string> inputs;  // the input names, files and directories
   // The first batch option given ("--jobs"), and the first fault in the
   // value of one; both are judged once every argument is read, when it is
   // known whether this is a batch run.
