@@ -55,8 +55,18 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[std::size(kSignals)];
 std::once_flag installed;
 
+// Threads creating a temporary file: from its creation until it is in the
+// table, with the signals blocked in that thread. The handler, running on
+// another thread, first stops new creations and waits for these to end, so
+// no file is made that it does not see.
+std::atomic<int> creating{0};
+std::atomic<bool> stopping{false};
+
 void on_signal(int sig) {
   const int saved = errno;
+  stopping.store(true);
+  while (creating.load() != 0) {
+  }
   for (Slot& s : slots) {
     if (s.state.load(std::memory_order_acquire) == kLive) ::unlink(s.path);
   }
@@ -81,9 +91,28 @@ void install() {
   }
 }
 
+// Begins a creation; false when a signal is being handled, when nothing
+// may be created any more. `old` receives the thread's signal mask.
+bool begin_creation(sigset_t& old) {
+  std::call_once(installed, install);
+  sigset_t block;
+  sigemptyset(&block);
+  for (int sig : kSignals) sigaddset(&block, sig);
+  ::pthread_sigmask(SIG_BLOCK, &block, &old);
+  creating.fetch_add(1);
+  if (!stopping.load()) return true;
+  creating.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return false;
+}
+
+void end_creation(const sigset_t& old) {
+  creating.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 // The slot now holding path, or -1 when none is free or the path too long.
 int add(const std::string& path) {
-  std::call_once(installed, install);
   if (path.size() >= kPathMax) return -1;
   for (size_t i = 0; i < kSlots; ++i) {
     int expected = kFree;
@@ -169,7 +198,7 @@ AtomicOutput::~AtomicOutput() {
   discard();
 }
 
-bool AtomicOutput::open(const std::string& path) {
+bool AtomicOutput::open(const std::string& path, bool clean_directory) {
   discard();
   path_ = path;
   direct_ = false;
@@ -189,7 +218,15 @@ bool AtomicOutput::open(const std::string& path) {
     }
   }
   const auto [dir, name] = split(path_);
-  remove_stale_temporaries(dir);
+  if (clean_directory) remove_stale_temporaries(dir);
+  sigset_t mask;
+  if (!signal_registry::begin_creation(mask)) return false;
+  const bool created = create_temporary(dir, name);
+  signal_registry::end_creation(mask);
+  return created;
+}
+
+bool AtomicOutput::create_temporary(const std::string& dir, const std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = dir;
     temp += '.';

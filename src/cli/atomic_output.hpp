@@ -25,7 +25,9 @@ class AtomicOutput {
 
   // Removes the stale temporary files of the output's directory, then
   // creates this one's. False when it cannot be created; nothing is left.
-  bool open(const std::string& path);
+  // A caller that writes many files into one directory cleans it once itself
+  // and passes clean_directory false, as each clean-up reads the directory.
+  bool open(const std::string& path, bool clean_directory = true);
   // Where the bytes are to be written: the temporary file, or the output
   // itself when it is written directly.
   const std::string& write_path() const { return direct_ ? path_ : temp_; }
@@ -38,6 +40,10 @@ class AtomicOutput {
   void discard() noexcept;
 
  private:
+  // Creates the temporary file for dir + name, locks it and enters it in the
+  // signal handler's table.
+  bool create_temporary(const std::string& dir, const std::string& name);
+
   std::string path_;
   std::string temp_;
   int lock_fd_ = -1;

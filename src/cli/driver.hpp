@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "convert/options.hpp"
@@ -17,6 +19,26 @@ namespace tavrin {
 // tally, when given, is filled as convert_document fills it.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag, EntityTally* tally = nullptr);
+
+// What a batch run sets for each of its conversions.
+struct ConversionLimits {
+  // The run stops, by a fatal error, at the first write that would take the
+  // output past this many bytes, and at the first write or patch after the
+  // deadline; 0 and the epoch for none.
+  uint64_t max_output = 0;
+  std::chrono::steady_clock::time_point deadline{};
+  double timeout = 0;  // the seconds the deadline stands for, for the message
+  // The caller has removed the stale temporary files of the output's
+  // directory itself (see AtomicOutput::open).
+  bool directory_cleaned = false;
+  // The output's directory and its parents are made when missing, once the
+  // input is open ("cannot create the output directory" when they cannot).
+  bool make_directory = false;
+};
+
+// The same conversion within limits.
+void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
+            const Diagnostics& diag, EntityTally* tally, const ConversionLimits& limits);
 
 // The name to open for an input that may differ in ASCII case from the name
 // typed, as DOS names do: the name itself when it exists, else the one file

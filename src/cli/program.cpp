@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/arguments.hpp"
+#include "cli/batch.hpp"
 #include "cli/driver.hpp"
 #include "cli/input_file.hpp"
 #include "cli/long_options.hpp"
@@ -78,6 +79,7 @@ void help(Console& console) {
 void usage(Console& console) {
   std::string out =
       "Usage: tavrin [options] [input file]\n"
+      "       tavrin --batch [options] INPUT...   (files, and directories searched)\n"
       "Converts an IGES drawing into an ASCII DXF file. The input name comes last;\n"
       "without one the program asks for it. The DXF goes beside the input, named\n"
       "after it with .DXF.\n"
@@ -96,7 +98,9 @@ void usage(Console& console) {
       "  0  the conversion ran to its end, the help was shown, or no input name\n"
       "     was given\n"
       "  1  a fatal error (its message is the last line on standard error), or\n"
-      "     standard output or standard error could not be written\n"
+      "     standard output or standard error could not be written; with --batch:\n"
+      "     a file failed (each failure is reported)\n"
+      "  2  with --batch: a usage error (no input, a bad batch option, -N or -O)\n"
       "\n"
       "The manual: man tavrin (doc/tavrin.1 in the source).\n";
   console.out_raw(out);
@@ -129,9 +133,13 @@ int run_program(const std::vector<std::string>& args, Console& console) {
     report->dxf = tally.records;
     return report_file.write_and_close(report_json(*report));
   };
+  CommandLine cl;
+  // A fatal error while this is set is one of the command line itself.
+  bool reading = true;
   try {
     ArgReader reader(args);
-    CommandLine cl = read_arguments(reader, diag);
+    read_arguments(reader, diag, cl);
+    reading = false;
     opt = cl.opt;
     keep_messages = !opt.report.empty();
     if (!keep_messages) messages.clear();
@@ -141,6 +149,7 @@ int run_program(const std::vector<std::string>& args, Console& console) {
       return status(0);
     }
     if (cl.opt.fouthlp) help(console);
+    if (cl.batch.batch) return status(run_batch(cl.batch, cl.opt, args, console));
     if (!cl.opt.fouthlp && cl.InFileName.empty()) {
       console.out_text(text::kPrompt);
       cl.InFileName = console.read_line();
@@ -184,7 +193,7 @@ int run_program(const std::vector<std::string>& args, Console& console) {
       finish_report(1);
     }
     status(1);
-    return 1;
+    return reading && cl.batch.batch ? 2 : 1;
   }
 }
 

@@ -218,7 +218,12 @@ std::string report_json(const RunReport& r) {
       put_kind(kind, n);
     }
   }
-  out += "\n  }\n}\n";
+  out += "\n  }";
+  if (!r.result.empty()) {
+    out += ",\n  \"result\": ";
+    put_string(out, r.result);
+  }
+  out += "\n}\n";
   return out;
 }
 

@@ -26,6 +26,9 @@ struct RunReport {
   double seconds = 0.0;
   std::map<int32_t, EntityCounts> entities;
   std::vector<std::pair<std::string, int64_t>> dxf;  // records written, by kind
+  // Batch runs: "converted", "failed" or "skipped", written last; left out
+  // when empty.
+  std::string result;
 };
 
 // The report as one JSON object in UTF-8, ended by a line feed. Messages and
