@@ -25,6 +25,10 @@ class IgesFile {
     detach_pd_record();
     return src_.open(path);
   }
+  bool open_descriptor(int fd) {
+    detach_pd_record();
+    return src_.open_descriptor(fd);
+  }
   void open_memory(std::string data) {
     detach_pd_record();
     src_.open_memory(std::move(data));
