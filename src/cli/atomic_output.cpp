@@ -27,6 +27,10 @@ namespace {
 constexpr std::string_view kMarker = ".tavrin-";
 constexpr size_t kRandom = 6;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// The bytes of the output's name kept in its temporary file's name, so that
+// a name as long as the directory takes still has one: the rest of a longer
+// name is cut off (the random part keeps such names apart).
+constexpr size_t kNameRoom = NAME_MAX - 1 - kMarker.size() - kRandom;
 
 // The temporary files a signal must remove. A signal handler can reach no
 // object, so this one table serves the whole process: a slot is claimed
@@ -38,16 +42,14 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 namespace signal_registry {
 
 enum : int { kFree = 0, kFilling = 1, kLive = 2 };
-constexpr size_t kSlots = 64;
+constexpr size_t kSlots = kMaxAtomicOutputs;
 constexpr size_t kPathMax = PATH_MAX;
 
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[kPathMax] = {};
-};
+// The states apart from the paths, so that a search for a free slot and the
+// handler's pass read a few pages, not the paths of every slot.
+std::atomic<int> states[kSlots];
+char paths[kSlots][kPathMax];
 static_assert(std::atomic<int>::is_always_lock_free, "slot states are read in a signal handler");
-
-Slot slots[kSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The dispositions found at installation, restored before the signal is
@@ -67,8 +69,8 @@ void on_signal(int sig) {
   stopping.store(true);
   while (creating.load() != 0) {
   }
-  for (Slot& s : slots) {
-    if (s.state.load(std::memory_order_acquire) == kLive) ::unlink(s.path);
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (states[i].load(std::memory_order_acquire) == kLive) ::unlink(paths[i]);
   }
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     if (kSignals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
@@ -116,11 +118,11 @@ int add(const std::string& path) {
   if (path.size() >= kPathMax) return -1;
   for (size_t i = 0; i < kSlots; ++i) {
     int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+    if (!states[i].compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
       continue;
     }
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].state.store(kLive, std::memory_order_release);
+    std::memcpy(paths[i], path.c_str(), path.size() + 1);
+    states[i].store(kLive, std::memory_order_release);
     return static_cast<int>(i);
   }
   return -1;
@@ -128,7 +130,7 @@ int add(const std::string& path) {
 
 void remove(int slot) {
   if (slot < 0) return;
-  slots[static_cast<size_t>(slot)].state.store(kFree, std::memory_order_release);
+  states[static_cast<size_t>(slot)].store(kFree, std::memory_order_release);
 }
 
 }  // namespace signal_registry
@@ -230,7 +232,7 @@ bool AtomicOutput::create_temporary(const std::string& dir, const std::string& n
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = dir;
     temp += '.';
-    temp += name;
+    temp += std::string_view(name).substr(0, kNameRoom);
     temp += kMarker;
     temp += random_suffix();
     // Listed before it exists, so a signal that comes while it is being made

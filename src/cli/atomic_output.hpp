@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tavrin {
 
+// How many outputs may be open at once in a process with the removal of
+// their temporary files on a signal assured; one more is still written
+// safely, but a signal then leaves its temporary file to the next run's
+// clean-up.
+inline constexpr size_t kMaxAtomicOutputs = 1024;
+
 // An output file that appears at its name only when complete. The bytes go
-// to a temporary file ".NAME.tavrin-XXXXXX" in the output's directory,
+// to a temporary file ".NAME.tavrin-XXXXXX" in the output's directory (NAME
+// cut to its first 240 bytes, so the whole fits in 255),
 // created with the mode an ordinary open gives (0666 less the umask);
 // commit() renames it over the name. Until then the temporary file is
 // removed when the object goes, and by SIGINT, SIGTERM or SIGHUP before the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct RunReport {
   double seconds = 0.0;
   std::map<int32_t, EntityCounts> entities;
   std::vector<std::pair<std::string, int64_t>> dxf;  // records written, by kind
+  // False for an input that was never read (a batch input skipped, or
+  // failed before its conversion began): "entities" and "dxf" are null.
+  bool counted = true;
   // Batch runs: "converted", "failed" or "skipped", written last; left out
   // when empty.
   std::string result;
@@ -67,6 +71,10 @@ class ReportFile {
   // Writes text over the file's content and closes it; false when any byte,
   // the truncation or the close failed.
   bool write_and_close(std::string_view text);
+  // Empties the file (when it is a regular one) and hands it over as a
+  // stream to be written bit by bit; nullptr when that fails, the file then
+  // closed. Either way this object holds it no more.
+  std::FILE* release_as_stream();
 
  private:
   int fd_ = -1;
