@@ -178,9 +178,8 @@ std::vector<BatchInput> collect_inputs(const std::vector<std::string>& args,
     if (fresh) continue;
     BatchInput& a = found[it->second];
     BatchInput& b = found[i];
-    const std::string taken = "output " + b.output + " also taken by ";
-    if (a.error.empty()) a.error = taken + b.path;
-    b.error = taken + a.path;
+    if (a.error.empty()) a.error = "output " + a.output + " also taken by " + b.path;
+    b.error = "output " + b.output + " also taken by " + a.path;
   }
   return found;
 }
