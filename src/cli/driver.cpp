@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "convert/converter.hpp"
+#include "convert/drawings.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
@@ -57,7 +58,8 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
     dxf.out_table_sec(igs, diag);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag);
-    for (int32_t pointer = 1;; pointer += 2) {
+    const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag);
+    for (int32_t pointer = 1; !drawn; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {

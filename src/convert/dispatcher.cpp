@@ -6,7 +6,7 @@
 namespace tavrin {
 
 Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag)
-    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag) {
+    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), view_(opt.viewpnt) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
@@ -36,7 +36,9 @@ bool Converter::enter_child(int32_t ddp) {
   return true;
 }
 
-void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz) {
+void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ* axyz) {
+  DirectoryData shown;
+  const DirectoryData& dd = with_view_attributes(entry, shown);
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
@@ -74,6 +76,15 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
       return;
     case 408:
       if (structures && opt_.fsubfig) convert_instance(tr);
+      return;
+    case 228:
+      if (opt_.drawing && structures) convert_symbol(tr);
+      return;
+    case 412:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_rect_array(tr);
+      return;
+    case 414:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_circ_array(tr);
       return;
     default:
       break;
@@ -123,6 +134,10 @@ void Converter::convert_line(const DirectoryData& dd, const Trans& tr) {
 void Converter::convert_copious(const DirectoryData& dd, const Trans& tr) {
   const int ip = to_int(igs_.getd_pd());
   const int n = to_int(igs_.getd_pd());
+  if (opt_.drawing) {
+    convert_copious_form(dd, tr, ip, n);
+    return;
+  }
   if (n < 2) {
     diag_.errmsg("wrong number point of copious data");
     return;
