@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/driver.hpp"
+#include "convert/document.hpp"
 #include "convert/options.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-#include "igs/numbers.hpp"
+#include "cli/long_options.hpp"
 #include "cli/texts.hpp"
+#include "igs/numbers.hpp"
 
 namespace tavrin {
 
@@ -148,6 +149,7 @@ CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
       if (args.nextarg()) Diagnostics::errabort(text::kOptionsBeforeName);
       break;
     }
+    if (c.size() > 2 && c[0] == '-' && c[1] == '-' && apply_long_option(c, cl)) continue;
     const int sign = c[0] == '+' ? 1 : 0;
     char letter = c.size() > 1 ? c[1] : '\0';
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');

@@ -37,10 +37,12 @@ struct CommandLine {
   std::string InFileName;
   std::string OutPath;
   std::string OutName;
+  bool show_usage = false;    // --help
+  bool show_version = false;  // --version
 };
 
-// Reads every argument: options (an unknown letter is reported and passed
-// over) and the input name, which must come last.
+// Reads every argument: options (an unknown letter or long option is
+// reported and passed over) and the input name, which must come last.
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag);
 
 }  // namespace tavrin

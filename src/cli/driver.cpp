@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "convert/converter.hpp"
-#include "convert/drawings.hpp"
-#include "dxf/dxf_writer.hpp"
+#include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
 
@@ -48,30 +46,6 @@ std::string find_input(const std::string& name) {
   ::closedir(d);
   if (matches != 1) return name;
   return slash == std::string::npos ? found : dir + found;
-}
-
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag) {
-  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
-  try {
-    dxf.out_head_sec();
-    dxf.out_table_sec(igs, diag);
-    dxf.out_entit_sec();
-    Converter conv(opt, igs, dxf, diag);
-    const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag);
-    for (int32_t pointer = 1; !drawn; pointer += 2) {
-      const DirectoryData dd = igs.get_dd(pointer);
-      if (dd.TYP == 0) break;
-      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
-        conv.convert_top(dd, pointer);
-      }
-      if (pointer > INT32_MAX - 2) break;
-    }
-    dxf.out_end();
-  } catch (const FatalError&) {
-    dxf.salvage();
-    throw;
-  }
 }
 
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "convert/options.hpp"
-#include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"
-#include "igs/iges_file.hpp"
 
 namespace tavrin {
 
@@ -16,12 +14,6 @@ namespace tavrin {
 // then stays on disk.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag);
-
-// Writes the whole DXF document of an open IGES file into a sink: HEADER,
-// TABLES, every entry that passes the filters, the end and the extents. The
-// sink is not closed; on a fatal error what was written so far is handed to
-// it before the error goes on.
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag);
 
 // The name to open for an input that may differ in ASCII case from the name
 // typed, as DOS names do: the name itself when it exists, else the one file

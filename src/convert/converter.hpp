@@ -14,6 +14,13 @@
 
 namespace tavrin {
 
+// An angular dimension's vertex and the index of the leader being converted
+// (0 for the first leader, anything else for the second).
+struct AXYZ {
+  int16_t a = 0;
+  XYZ xyz;
+};
+
 // Converts IGES entities into DXF entity records: the dispatcher over the
 // entity types and one member group per converter family. The reader has a
 // single parameter cursor, so every case reads all the parameters it needs
@@ -27,24 +34,8 @@ class Converter {
 
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
-  // Converts one top-level directory entry (the driver's call).
+  // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
-
-  // Converts one entity with the matrix accumulated so far; axyz is set only
-  // for the leaders of an angular dimension.
-  void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
-
-  // Converts the entity at directory pointer ddp; 0 is skipped silently.
-  void tavrin3(int32_t ddp, const Trans& tr0, const AXYZ* axyz);
-  // Reads n pointers from the current parameter data, then converts each.
-  void tavrin3n(int n, const Trans& tr0);
-  // Converts the subfigure definition at ddp, moved by v0 and scaled by scale.
-  void outsubfig(int32_t ddp, const Trans& tr, XYZ v0, double scale);
-
-  // An arc about v0 from v1 counter-clockwise to v2 (all unmapped), or the
-  // full circle when v1 and v2 coincide: ARC/CIRCLE when tr keeps the XY
-  // plane, else a polyline cut to the tolerance.
-  void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
 
   // The view in force: the option's view matrix, or the placement on a
   // drawing sheet while a drawing is converted.
@@ -68,6 +59,22 @@ class Converter {
   Trans get_trans(const Trans& tr, int32_t ddp) { return cache_.get_trans(igs_, diag_, tr, ddp); }
 
  private:
+  // Converts one entity with the matrix accumulated so far; axyz is set only
+  // for the leaders of an angular dimension.
+  void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);
+
+  // Converts the entity at directory pointer ddp; 0 is skipped silently.
+  void tavrin3(int32_t ddp, const Trans& tr0, const AXYZ* axyz);
+  // Reads n pointers from the current parameter data, then converts each.
+  void tavrin3n(int n, const Trans& tr0);
+  // Converts the subfigure definition at ddp, moved by v0 and scaled by scale.
+  void outsubfig(int32_t ddp, const Trans& tr, XYZ v0, double scale);
+
+  // An arc about v0 from v1 counter-clockwise to v2 (all unmapped), or the
+  // full circle when v1 and v2 coincide: ARC/CIRCLE when tr keeps the XY
+  // plane, else a polyline cut to the tolerance.
+  void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
+
   // The entry itself, or a copy in `shown` with the view's attributes.
   const DirectoryData& with_view_attributes(const DirectoryData& entry, DirectoryData& shown) const {
     if (!attributes_.font && !attributes_.color) return entry;

@@ -44,7 +44,7 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 
   // Structures and points work in model space; what they convert applies
-  // the view itself. With +D the driver converts every child at top level,
+  // the view itself. With +D the document walk converts every child at top level,
   // so a structure then writes nothing.
   const bool structures = opt_.foutdep == 0;
   switch (dd.TYP) {

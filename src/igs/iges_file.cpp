@@ -71,9 +71,14 @@ template <typename T>
   if (read) out = static_cast<T>(v);
 }
 
-// The fields of an entry's first record.
+// The fields of an entry's first record; only TYP and LVL unless kAll.
+template <bool kAll>
 void take_first(const char* r, DirectoryData& dd) {
   take(r, 1, 8, dd.TYP);
+  if constexpr (!kAll) {
+    take(r, 33, 40, dd.LVL);
+    return;
+  }
   take(r, 9, 16, dd.PDP);
   take(r, 17, 24, dd.STR);
   take(r, 25, 32, dd.LFP);
@@ -123,6 +128,32 @@ constexpr std::array<char, 256> kNumberChars = [] {
   return t;
 }();
 
+// The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
+// a fixed open-addressed table kept at most half full, so an insert costs the
+// same however many are there.
+class LevelSet {
+ public:
+  LevelSet() { slots_.fill(kEmpty); }
+
+  // Adds a level (0 or above); false when it was there already.
+  bool insert(int32_t level) {
+    uint32_t i = (static_cast<uint32_t>(level) * 2654435761u) >> (32 - kBits);
+    while (slots_[i] != kEmpty) {
+      if (slots_[i] == level) return false;
+      i = (i + 1) & (kSize - 1);
+    }
+    slots_[i] = level;
+    return true;
+  }
+
+ private:
+  static constexpr int kBits = 11;
+  static constexpr uint32_t kSize = 1u << kBits;
+  static_assert(kSize >= 2 * IgesFile::kMaxLayers);
+  static constexpr int32_t kEmpty = -1;
+  std::array<int32_t, kSize> slots_;
+};
+
 }  // namespace
 
 bool IgesFile::read_record(char* buf, int limit) {
@@ -158,7 +189,8 @@ void IgesFile::locate_directory() {
   dd_located_ = true;
 }
 
-DirectoryData IgesFile::get_dd(int32_t ddp) {
+template <bool kAll>
+DirectoryData IgesFile::read_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
@@ -171,27 +203,45 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
       src_.seek(pos + linelength_);
       return dd;
     }
-    take_first(r, dd);
+    take_first<kAll>(r, dd);
     int32_t second_type = 0;
     if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
       diag_.errmsg("Entity Type Number do not match");
     }
-    take_second(r + linelength_, dd);
+    if constexpr (kAll) take_second(r + linelength_, dd);
     src_.seek(pos + 2 * linelength_);
     return dd;
   }
 
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
-  take_first(ddbuf_, dd);
+  take_first<kAll>(ddbuf_, dd);
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
   }
   if (!have_second) return dd;
-  take_second(ddbuf_, dd);
+  if constexpr (kAll) take_second(ddbuf_, dd);
   return dd;
+}
+
+DirectoryData IgesFile::get_dd(int32_t ddp) {
+  return read_dd<true>(ddp);
+}
+
+std::vector<int32_t> IgesFile::levels() {
+  std::vector<int32_t> lvl;
+  lvl.reserve(kMaxLayers);
+  LevelSet seen;
+  for (int32_t pointer = 1;; pointer += 2) {
+    const DirectoryData dd = read_dd<false>(pointer);
+    if (dd.TYP == 0) break;
+    if (dd.LVL >= 0 && lvl.size() < kMaxLayers && seen.insert(dd.LVL)) lvl.push_back(dd.LVL);
+    if (pointer > INT32_MAX - 2) break;
+  }
+  if (lvl.size() == kMaxLayers) diag_.errmsg("too many layers");
+  return lvl;
 }
 
 void IgesFile::set_pd(int32_t pdp, int32_t plc) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ class IgesFile {
   // The first call measures the record length and finds the Directory section.
   DirectoryData get_dd(int32_t ddp);
 
+  // At most this many levels are listed by levels().
+  static constexpr size_t kMaxLayers = 1000;
+
+  // The levels of the directory (LVL 0 and above), in order of first
+  // appearance, read entry by entry from the first to the first blank entry
+  // with get_dd's reads and messages; the list stops growing at kMaxLayers,
+  // and when it is full, which is also when exactly kMaxLayers levels are
+  // there, "too many layers" is reported after the walk.
+  std::vector<int32_t> levels();
+
   // Places the cursor on the parameter data starting at record pdp, with
   // plc records to read. Reads nothing.
   void set_pd(int32_t pdp, int32_t plc);
@@ -49,6 +60,10 @@ class IgesFile {
   // cleared. False at the end of the file.
   bool read_record(char* buf, int limit);
   void locate_directory();
+  // get_dd, taking every field (kAll) or only TYP and LVL; the reads, the
+  // messages and the position left are the same either way.
+  template <bool kAll>
+  DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.

@@ -332,5 +332,69 @@ TEST_F(Program, ResponseFileThenTheCommandLine) {
   EXPECT_EQ(read("VIA.DXF"), line_dxf());
 }
 
+TEST_F(Program, LongHelpIsEnglishUsageOnStandardOutput) {
+  write("PART.IGS", line_iges());
+  const RunResult r = run({"--help", "PART"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: tavrin [options] [input file]\n", 0), 0u) << r.out;
+  // Every DOS option, every long option with its value, the exit statuses.
+  for (const char* item : {"-A, +A",        "-Cn",
+                           "-D, +D",        "-Jn",
+                           "-M, +M",        "-Nname",
+                           "-Opath",        "-P, +P",
+                           "-R, +R",        "-S, +S",
+                           "-T, +T",        "-U, +U",
+                           "-Vn",           "-V(r11,...,t3)",
+                           "-Z, +Z",        "@FILE",
+                           "--full",        "--drawing",
+                           "--curves",      "--r12",
+                           "--aci",         "--atomic",
+                           "--report=FILE", "--version",
+                           "Exit status:",  "man tavrin"}) {
+    EXPECT_NE(r.out.find(item), std::string::npos) << item;
+  }
+  EXPECT_FALSE(exists("PART.DXF")) << "--help converts nothing";
+}
+
+TEST_F(Program, VersionLine) {
+  const RunResult r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.rfind("tavrin ", 0), 0u) << r.out;
+  const std::string number = r.out.substr(7);
+  ASSERT_FALSE(number.empty());
+  EXPECT_EQ(number.back(), '\n');
+  EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos) << number;
+}
+
+TEST_F(Program, MalformedLongOptionStopsBeforeTheOutputIsOpened) {
+  write("PART.IGS", line_iges());
+  expect(run({"--drawing=yes", "PART"}), 1, "", msg("option --drawing takes no value"));
+  EXPECT_FALSE(exists("PART.DXF"));
+}
+
+TEST_F(Program, UnwritableConsoleIsAFailure) {
+  write("PART.IGS", line_iges());
+  // Standard output on a full device: the help, the name lines.
+  for (const char* args : {"-h", "--help", "PART"}) {
+    SCOPED_TRACE(args);
+    const RunResult r =
+        run_program("/bin/sh", {"-c", "\"$0\" $1 >/dev/full", tavrin_exe(), args}, dir_.path());
+    EXPECT_EQ(r.status, 1);
+  }
+  EXPECT_EQ(read("PART.DXF"), line_dxf()) << "the conversion itself goes on";
+  // Standard error on a full device: the closing line cannot be written.
+  const RunResult r =
+      run_program("/bin/sh", {"-c", "\"$0\" PART 2>/dev/full", tavrin_exe()}, dir_.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, names("PART.IGS", "PART.DXF"));
+  // A pipe whose reader has gone: the write fails instead of a SIGPIPE death.
+  const RunResult piped = run_program(
+      "/bin/sh", {"-c", "(sleep 0.3; \"$0\" -h; echo $? >status) | true; cat status", tavrin_exe()},
+      dir_.path());
+  EXPECT_EQ(piped.out, "1\n");
+}
+
 }  // namespace
 }  // namespace tavrin::test

@@ -207,6 +207,34 @@ TEST(Document, LayerLimit) {
   }
 }
 
+// The levels are walked after the line types are written: a fatal error in
+// the walk leaves the HEADER and the line-type table, and nothing after them.
+TEST(Document, FatalErrorInTheLevelWalkLeavesTheLineTypes) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,10.,5.,0.;", 5);
+  const std::string full = b.str();
+  const size_t directory = full.find("D      1") - 72;
+  std::string stray = full;
+  stray[full.find("G      1")] = 'X';  // the Global record's section letter
+  struct Case {
+    const char* name;
+    std::string iges;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"Start and Global records only", full.substr(0, directory),
+       "Not Exist Directory Section in Input-file"},
+      {"a record of no section before the directory", stray, "Wrong IGES-Format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Conversion r = convert_string(c.iges);
+    EXPECT_TRUE(r.fatal);
+    EXPECT_EQ(r.messages, Diagnostics::line(c.fatal));
+    EXPECT_EQ(r.dxf, crlf(kPlaceholders + kLineTypes));
+  }
+}
+
 TEST(Document, ViewPresetsMapThePoint) {
   // A point (1, 2, 3) seen from the front (XZ view) and from the side (YZ view).
   IgesBuilder b;

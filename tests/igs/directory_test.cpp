@@ -252,6 +252,41 @@ TEST(GetDd, SecondRecordWithoutATypeIsReported) {
   EXPECT_EQ(r.messages, msg("Entity Type Number do not match"));
 }
 
+// The level walk reads each entry as get_dd does, on either way of reading
+// (in place, or record by record for CR-ended records), and leaves the reader
+// where get_dd can go on.
+TEST(Levels, FirstAppearanceOrderWithGetDdMessages) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;", 7);
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;", 3);
+  IgesBuilder::Entity mismatched;
+  mismatched.type = 110;
+  mismatched.params = "110,0.,0.,0.,1.,2.,3.;";
+  mismatched.level = 7;
+  mismatched.second_type = 116;
+  b.add(mismatched);
+  IgesBuilder::Entity blank_level = mismatched;
+  blank_level.second_type = -1;
+  blank_level.level_field = "";
+  b.add(blank_level);
+  IgesBuilder::Entity negative = blank_level;
+  negative.level_field = "-4";
+  b.add(negative);
+  b.add(116, "116,7.,8.,9.,0;", 0);
+  b.add(116, "116,7.,8.,9.,0;", 3);
+
+  for (const char* term : {"\r\n", "\n", "\r", ""}) {
+    SCOPED_TRACE(testing::PrintToString(term));
+    Reader r(b.str(term));
+    EXPECT_EQ(r.igs.levels(), (std::vector<int32_t>{7, 3, 0}));
+    EXPECT_EQ(r.messages, msg("Entity Type Number do not match"));
+    const DirectoryData dd = r.igs.get_dd(3);
+    EXPECT_EQ(dd.TYP, 110);
+    EXPECT_EQ(dd.LVL, 3);
+    EXPECT_EQ(dd.PLC, 1);
+  }
+}
+
 TEST(GetDd, MalformedSectionsAreFatal) {
   struct Case {
     const char* name;
