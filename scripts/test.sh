@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the warnings-as-errors build and the
 # AddressSanitizer/UndefinedBehaviorSanitizer build. Installs the DXF reader
-# the corpus tests check the output with (Debian's python3-ezdxf) when it is
-# missing.
+# the corpus tests check the output with (Debian's python3-ezdxf) and the
+# IGES reader the drawing placement is compared with (OCCT) when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,20 @@ if ! /usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1; then
   else
     echo "python3-ezdxf is missing: run 'sudo apt-get install python3-ezdxf' first" >&2
     exit 1
+  fi
+fi
+
+# OCCT's IGES reader, the independent reference the drawing placement is
+# checked against (Debian's libocct-data-exchange-dev); its test is left out
+# of the build when the package is missing.
+if [ ! -e /usr/include/opencascade/IGESControl_Reader.hxx ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing libocct-data-exchange-dev (the IGES reader the drawing tests compare with)"
+    apt-get update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libocct-data-exchange-dev >/dev/null
+  else
+    echo "libocct-data-exchange-dev is missing: its tests are left out" \
+      "(run 'sudo apt-get install libocct-data-exchange-dev' to have them)" >&2
   fi
 fi
 
