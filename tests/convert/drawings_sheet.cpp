@@ -198,6 +198,22 @@ TEST(Drawings, SheetsGoSideBySide) {
                                  line_rec({82, 2, 0}, {92, 2, 0}));
 }
 
+TEST(Drawings, NoteHeightFollowsTheViewScale) {
+  // A note of height 2 and width 4 (two characters) at (2, 4, 0) in a view of
+  // scale 0.5 at (10, 10): the start point lands at (11, 12, 0), the height
+  // is 1; the width factor (4 / 2) * 2 / 2 = 2 does not change with scale.
+  IgesBuilder b;
+  const int view = b.add(410, "410,1,0.5,0,0,0,0,0,0;");
+  b.add(entity(212, "212,1,2,4.,2.,1,1.5707963267948966,0.,0,0,2.,4.,0.,2HAB;"));
+  b.add(entity(404, "404,1," + ptr(view) + ",10.,10.,0,0,0;"));
+  Options opt = drawing_options();
+  opt.ftextbx = 0;
+  const Conversion c = convert_string(b.str(), opt);
+  EXPECT_EQ(entities(c.dxf), crlf(Lines{"  0", "TEXT", "  8", "0"} + point(10, {11, 12, 0}) +
+                                  Lines{" 40", f(1), " 50", f(0), " 41", f(2), " 51", f(0),
+                                        " 71", "0", "  1", "AB"}));
+}
+
 TEST(Drawings, ZeroViewsDrawTheAnnotationOnly) {
   IgesBuilder b;
   b.add(entity(110, line(7, 7, 7, 8, 8, 8)));  // model, in no view
