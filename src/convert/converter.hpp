@@ -84,6 +84,11 @@ class Converter {
     return shown;
   }
 
+  // Whether arcs and texts keep their form under tr. The drawing option
+  // lets views be shifted on the sheet; the DOS program counts any x or y
+  // translation against the form.
+  int plane_kept(const Trans& tr) const { return opt_.drawing ? keeps_xy_plane(tr) : rotxyp(tr); }
+
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
 

@@ -9,7 +9,7 @@
 namespace tavrin {
 
 void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
-  if (rotxyp(tr) == 0 && opt_.ftextxy == 0) return;
+  if (plane_kept(tr) == 0 && opt_.ftextxy == 0) return;
   const int ns = to_int(igs_.getd_pd());
   for (int k = 0; k < ns; ++k) {
     const int nc = to_int(igs_.getd_pd());

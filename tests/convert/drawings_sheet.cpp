@@ -214,6 +214,17 @@ TEST(Drawings, NoteHeightFollowsTheViewScale) {
                                         " 71", "0", "  1", "AB"}));
 }
 
+TEST(Drawings, ArcsStayArcsInShiftedViews) {
+  // An arc about (1, 1) of radius 2 from 0 to 90 degrees, in a view at
+  // (10, 20) of scale 0.5: centre (10.5, 20.5), radius 1, same angles.
+  IgesBuilder b;
+  const int view = b.add(410, "410,1,0.5,0,0,0,0,0,0;");
+  b.add(entity(100, "100,0.,1.,1.,3.,1.,1.,3.;"));
+  b.add(entity(404, "404,1," + ptr(view) + ",10.,20.,0,0,0;"));
+  const Conversion c = convert_string(b.str(), drawing_options());
+  EXPECT_EQ(entities(c.dxf), arc_rec({10.5, 20.5, 0}, 1, 0, 90));
+}
+
 TEST(Drawings, ZeroViewsDrawTheAnnotationOnly) {
   IgesBuilder b;
   b.add(entity(110, line(7, 7, 7, 8, 8, 8)));  // model, in no view

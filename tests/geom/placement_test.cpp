@@ -112,5 +112,18 @@ TEST(ArrayPlaces, RectangularAndCircular) {
               {5 * std::sqrt(0.5), 5 * std::sqrt(0.5), 0});
 }
 
+TEST(KeepsXyPlane, ShiftsInXAndYPassTiltsDoNot) {
+  // rotxyp refuses a shift in x; the placement test lets it pass.
+  EXPECT_EQ(rotxyp(shift(5, 0, 0)), 0);
+  EXPECT_EQ(keeps_xy_plane(shift(5, 7, 0)), 1);
+  // A sheet placement: scale, a turn and an origin.
+  EXPECT_EQ(keeps_xy_plane(sheet_trans(Nonmove, 0.5, 1.0, 10, 20)), 1);
+  // The side view tilts the XY plane.
+  EXPECT_EQ(keeps_xy_plane(Viewpnt[1]), 0);
+  Trans tilt = shift(1, 1, 1);
+  tilt.r31 = 1e-10;
+  EXPECT_EQ(keeps_xy_plane(tilt), 0);
+}
+
 }  // namespace
 }  // namespace tavrin
