@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "geom/placement.hpp"
@@ -52,10 +51,11 @@ struct Drawing {
   double width = 0.0;
 };
 
-// The views an entity is visible in, by its view field.
+// The views an entity is visible in, by its view field, each with the
+// attributes the entity has there.
 struct Visibility {
   bool every = true;
-  std::vector<std::pair<int32_t, Converter::ViewAttributes>> views;
+  std::unordered_map<int32_t, Converter::ViewAttributes> views;
 };
 
 class DrawingPass {
@@ -209,7 +209,7 @@ const Visibility& DrawingPass::visibility(int32_t viw) {
     const DirectoryData dd = igs_.get_dd(viw);
     if (dd.TYP == 410) {
       v.every = false;
-      v.views.push_back({viw, {}});
+      v.views.emplace(viw, Converter::ViewAttributes{});
       known = true;
     } else if (dd.TYP == 402 && (dd.FRM == 3 || dd.FRM == 4)) {
       read_views_visible(dd, v);
@@ -253,7 +253,7 @@ void DrawingPass::read_views_visible(const DirectoryData& dd, Visibility& v) {
         a.COL = color;
       }
     }
-    v.views.push_back({view, a});
+    v.views.emplace(view, a);
   }
 }
 
@@ -307,14 +307,9 @@ void DrawingPass::draw_view(int32_t view, const Trans& sheet) {
     const Visibility& v = visibility(m.viw);
     Converter::ViewAttributes attributes;
     if (!v.every) {
-      bool shown = false;
-      for (const auto& [listed, a] : v.views) {
-        if (listed != view) continue;
-        shown = true;
-        attributes = a;
-        break;
-      }
-      if (!shown) continue;
+      const auto listed = v.views.find(view);
+      if (listed == v.views.end()) continue;
+      attributes = listed->second;
     }
     conv_.set_view(sheet);
     conv_.set_view_attributes(attributes);
