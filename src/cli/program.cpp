@@ -23,7 +23,7 @@ constexpr const char* kDosOptions[][2] = {
     {"-A, +A", "do not output / output blanked entities (default -A)"},
     {"-Cn", "chord tolerance for splines and arcs drawn as polylines (default 0.1)"},
     {"-D, +D", "subordinate entities through their parents (default) / as they are"},
-    {"-H, -?", "show the program's own short help (Japanese)"},
+    {"-H, -?", "show the short help"},
     {"-Jn", "kanji code of note texts: 0 Shift-JIS (default), 1 JIS codes in hex, 2 kuten numbers"},
     {"-M, +M", "no text frames / text frames (default)"},
     {"-Nname", "output file name"},
@@ -38,14 +38,29 @@ constexpr const char* kDosOptions[][2] = {
     {"-Z, +Z", "no / a (default) header with $EXTMAX and $EXTMIN"},
 };
 
+// One entry of a two-column list: the name indented by two, the meaning
+// from column 23, wrapped at word ends to stay within 79 columns.
 void column(std::string& out, std::string_view left, std::string_view right) {
-  out += "  ";
-  out += left;
-  out.append(left.size() < 20 ? 20 - left.size() : 1, ' ');
-  out += right;
-  out += '\n';
+  constexpr size_t kIndent = 22;
+  constexpr size_t kWidth = 79;
+  std::string line = "  " + std::string(left);
+  line.append(line.size() < kIndent ? kIndent - line.size() : 1, ' ');
+  size_t pos = 0;
+  while (pos < right.size()) {
+    size_t room = kWidth - line.size();
+    size_t take = right.size() - pos;
+    if (take > room) {
+      const size_t blank = right.rfind(' ', pos + room);
+      take = blank != std::string_view::npos && blank > pos ? blank - pos : room;
+    }
+    line += right.substr(pos, take);
+    out += line;
+    out += '\n';
+    pos += take;
+    while (pos < right.size() && right[pos] == ' ') ++pos;
+    line.assign(kIndent, ' ');
+  }
 }
-
 }  // namespace
 
 void help(Console& console) {
@@ -73,8 +88,10 @@ void usage(Console& console) {
   out +=
       "\n"
       "Exit status:\n"
-      "  0  the conversion ran to its end, the help was shown, or no input name was given\n"
-      "  1  a fatal error (its message is the last line on standard error)\n"
+      "  0  the conversion ran to its end, the help was shown, or no input name\n"
+      "     was given\n"
+      "  1  a fatal error (its message is the last line on standard error), or\n"
+      "     standard output or standard error could not be written\n"
       "\n"
       "The manual: man tavrin (doc/tavrin.1 in the source).\n";
   console.out_raw(out);

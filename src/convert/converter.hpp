@@ -37,9 +37,8 @@ class Converter {
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
-  // The view in force: the option's view matrix, or the placement on a
+  // The view in force: the view of the run (-V), or the placement on a
   // drawing sheet while a drawing is converted.
-  Trans trview(const Trans& tr) const { return multrans(view_, tr); }
   void set_view(const Trans& view) { view_ = view; }
   void reset_view() { view_ = opt_.viewpnt; }
 
@@ -59,6 +58,9 @@ class Converter {
   Trans get_trans(const Trans& tr, int32_t ddp) { return cache_.get_trans(igs_, diag_, tr, ddp); }
 
  private:
+  // The matrix tr followed by the view in force.
+  Trans trview(const Trans& tr) const { return multrans(view_, tr); }
+
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
   void tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz);

@@ -149,7 +149,7 @@ TEST(Structures, ParametersReadAndChildOrderOfEveryStructure) {
 
 // A composite curve under +D: the document walk converts its constituents at top
 // level, each once, and the composite itself writes nothing.
-TEST(Structures, CompositeCurveUnderPlusDLeavesItsConstituentsToTheDriver) {
+TEST(Structures, CompositeCurveUnderPlusDLeavesItsConstituentsToTheDocumentWalk) {
   IgesBuilder b;
   const int l1 = add_child(b, 110, "110,1.,0.,0.,1.,1.,0.;");
   const int l2 = add_child(b, 110, "110,2.,0.,0.,2.,1.,0.;");

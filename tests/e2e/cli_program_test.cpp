@@ -1,7 +1,11 @@
 // The built program run as a user runs it: help, prompt, names, overwrite
 // rule, missing files, fatal messages and exit statuses, compared byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -358,14 +362,8 @@ TEST_F(Program, LongHelpIsEnglishUsageOnStandardOutput) {
 }
 
 TEST_F(Program, VersionLine) {
-  const RunResult r = run({"--version"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  ASSERT_EQ(r.out.rfind("tavrin ", 0), 0u) << r.out;
-  const std::string number = r.out.substr(7);
-  ASSERT_FALSE(number.empty());
-  EXPECT_EQ(number.back(), '\n');
-  EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos) << number;
+  // The version is the project's, set once in CMake.
+  expect(run({"--version"}), 0, std::string("tavrin ") + TAVRIN_VERSION + "\n", "");
 }
 
 TEST_F(Program, MalformedLongOptionStopsBeforeTheOutputIsOpened) {
@@ -374,13 +372,42 @@ TEST_F(Program, MalformedLongOptionStopsBeforeTheOutputIsOpened) {
   EXPECT_FALSE(exists("PART.DXF"));
 }
 
+// Runs the program with standard output on a pipe whose reading end is
+// already closed, and returns its exit status.
+int run_into_closed_pipe(const std::vector<std::string>& args, const fs::path& cwd) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  const std::string exe = tavrin_exe();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  return status;
+}
+
 TEST_F(Program, UnwritableConsoleIsAFailure) {
   write("PART.IGS", line_iges());
-  // Standard output on a full device: the help, the name lines.
-  for (const char* args : {"-h", "--help", "PART"}) {
+  // Standard output on a full device: the help, the usage, the name lines,
+  // the prompt.
+  for (const char* args : {"-h", "--help", "--version", "PART", ""}) {
     SCOPED_TRACE(args);
-    const RunResult r =
-        run_program("/bin/sh", {"-c", "\"$0\" $1 >/dev/full", tavrin_exe(), args}, dir_.path());
+    const RunResult r = run_program(
+        "/bin/sh", {"-c", "echo PART | \"$0\" $1 >/dev/full", tavrin_exe(), args}, dir_.path());
     EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(read("PART.DXF"), line_dxf()) << "the conversion itself goes on";
@@ -390,10 +417,10 @@ TEST_F(Program, UnwritableConsoleIsAFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, names("PART.IGS", "PART.DXF"));
   // A pipe whose reader has gone: the write fails instead of a SIGPIPE death.
-  const RunResult piped = run_program(
-      "/bin/sh", {"-c", "(sleep 0.3; \"$0\" -h; echo $? >status) | true; cat status", tavrin_exe()},
-      dir_.path());
-  EXPECT_EQ(piped.out, "1\n");
+  for (const char* args : {"-h", "--help"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run_into_closed_pipe({args}, dir_.path()), 1);
+  }
 }
 
 }  // namespace
