@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "cli/input_file.hpp"
 #include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
@@ -51,11 +52,13 @@ std::string find_input(const std::string& name) {
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag) {
   IgesFile igs(diag);
-  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
+  InputFile input;
+  if (!input.open(find_input(InFileName), igs)) Diagnostics::errabort("Cannnot open inputput-file");
   struct stat st {};
   if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
+  if (input.is_named_by(OutFileName)) Diagnostics::errabort("Output-file is Input-file");
   FileSink sink;
   if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
   try {

@@ -31,7 +31,12 @@ class Converter {
   // the child conversions one top-level entry may cause.
   static constexpr size_t kMaxNesting = 100;
   static constexpr int64_t kMaxNestedCalls = 1000000;
+  // The default work bound of a file: this many units at least, and this
+  // many per byte of input.
+  static constexpr int64_t kMinWorkBound = 200000000;
+  static constexpr int64_t kWorkPerByte = 100;
 
+  // Sets the work bound of igs: the options' one, or else the default.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
   // Converts one top-level directory entry (the whole-document walk calls it).

@@ -10,6 +10,8 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
+  igs_.set_work_bound(opt.work_bound > 0 ? opt.work_bound
+                                         : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
@@ -20,6 +22,7 @@ void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
 }
 
 bool Converter::enter_child(int32_t ddp) {
+  igs_.add_work();
   if (++nested_calls_ > kMaxNestedCalls) {
     if (nested_calls_ == kMaxNestedCalls + 1) diag_.errmsg("too many nested entities");
     nested_calls_ = kMaxNestedCalls + 1;

@@ -273,7 +273,12 @@ bool IgesFile::next_number_record() {
   return true;
 }
 
+void IgesFile::too_much_work() {
+  Diagnostics::errabort("too much work for this file");
+}
+
 double IgesFile::getdd_pd() {
+  add_work();
   // Usually a number and its delimiter lie in the rest of one record, perhaps
   // after the blanks that fill the record before: such a number is read in
   // place. What scan_parameter cannot read, and numbers that run on into the

@@ -54,6 +54,19 @@ class IgesFile {
   ABCXYZ getabcxyz();
 
   int linelength() const { return linelength_; }
+  // The size of the input in bytes.
+  int64_t size() const { return src_.size(); }
+
+  // The work done on this file: one unit for every parameter value read (a
+  // number, a string's count, and every read past an entity's end that gives
+  // 0.0) and one for every add_work call. Once it passes the bound the run
+  // ends: "too much work for this file". Unbounded until set.
+  void set_work_bound(int64_t bound) { work_bound_ = bound; }
+  void add_work() {
+    if (++work_ > work_bound_) [[unlikely]]
+      too_much_work();
+  }
+  int64_t work() const { return work_; }
 
  private:
   // A line read of at most `limit` bytes into buf_; the rest of buf_ is
@@ -68,6 +81,7 @@ class IgesFile {
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  [[noreturn, gnu::cold]] static void too_much_work();
 
   const Diagnostics& diag_;
   ByteSource src_;
@@ -82,6 +96,8 @@ class IgesFile {
   int clmpos_ = 81;
   int64_t linecount_ = 0;
   char pdstr_[1001] = {};
+  int64_t work_ = 0;
+  int64_t work_bound_ = INT64_MAX;
 };
 
 }  // namespace tavrin
