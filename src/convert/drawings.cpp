@@ -12,8 +12,10 @@
 
 namespace tavrin {
 
+// The note, the geometry entities and the leaders, in that order, each with
+// the symbol's matrix, as a general label's. A negative count reads no list
+// and is reported once the lists are read.
 void Converter::convert_symbol(const Trans& tr) {
-  // note, NG geometry entities, NL leaders
   const int32_t note = to_long(igs_.getd_pd());
   const int ng = to_int(igs_.getd_pd());
   std::vector<int32_t> geometry;
@@ -29,11 +31,14 @@ void Converter::convert_symbol(const Trans& tr) {
 
 namespace {
 
+// A top-level entry that is not a drawing: its pointer and view field.
 struct ModelEntry {
   int32_t ptr;
   int32_t viw;
 };
 
+// One view of a drawing: the view's pointer, its origin on the sheet and
+// its orientation angle (form 1; 0 otherwise).
 struct ViewSlot {
   int32_t ptr = 0;
   double xo = 0.0;
@@ -41,6 +46,8 @@ struct ViewSlot {
   double theta = 0.0;
 };
 
+// A drawing as read: `readable` once its views and annotation list are
+// read; `sized` when a drawing-size property gives its width.
 struct Drawing {
   int32_t ptr = 0;
   DirectoryData dd;
@@ -58,6 +65,9 @@ struct Visibility {
   std::unordered_map<int32_t, Converter::ViewAttributes> views;
 };
 
+// One conversion of a file's drawings. The directory is walked once for the
+// drawings and the model; the drawings' parameters are read before anything
+// is drawn, so that every annotation list is known before the first view.
 class DrawingPass {
  public:
   DrawingPass(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
@@ -74,6 +84,7 @@ class DrawingPass {
   // negative or larger than the directory has entries.
   bool read_count(int64_t& n, const char* message);
   bool in_directory(int32_t p) const { return p > 0 && p % 2 == 1 && p <= last_; }
+  // What an entity's view field shows it in, read once per field value.
   const Visibility& visibility(int32_t viw);
   void read_views_visible(const DirectoryData& dd, Visibility& v);
   bool view_placement(const Drawing& d, const ViewSlot& slot, double offset, Trans& sheet);
@@ -87,7 +98,7 @@ class DrawingPass {
   const Options& opt_;
   const Diagnostics& diag_;
 
-  int32_t last_ = 0;
+  int32_t last_ = 0;  // the pointer of the directory's last entry
   std::vector<Drawing> drawings_;
   std::vector<ModelEntry> model_;
   std::unordered_map<int32_t, Visibility> visibility_;
@@ -108,6 +119,9 @@ bool DrawingPass::run() {
   }
   model_ = std::move(model);
 
+  // Drawing k + 1 starts a tenth of drawing k's width to the right of
+  // drawing k's right edge. With a size property drawing k spans 0 to its
+  // width in its own space; without one, what it drew gives its edges.
   double offset = 0.0;
   for (const Drawing& d : drawings_) {
     if (!d.readable) continue;
@@ -174,7 +188,7 @@ void DrawingPass::read_drawing(Drawing& d) {
   for (int32_t& p : d.annotation) p = to_long(igs_.getd_pd());
   d.readable = true;
   int64_t n = 0;
-  if (!read_count(n, "wrong number of properties")) return;
+  if (!read_count(n, "wrong number of associativities")) return;
   for (int64_t k = 0; k < n; ++k) igs_.getd_pd();
   if (!read_count(n, "wrong number of properties")) return;
   std::vector<int32_t> properties(static_cast<size_t>(n));

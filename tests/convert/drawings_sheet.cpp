@@ -178,12 +178,13 @@ TEST(Drawings, PerspectiveViewIsDrawnAsParallelAlongItsNormal) {
 
 TEST(Drawings, SheetsGoSideBySide) {
   // Drawing 1 is 50 wide by its size property: drawing 2 starts at 55.
-  // Drawing 2 has no size: it draws x 55..75, width 20, so drawing 3 starts
-  // at 75 + 2 = 77. A blanked drawing takes no place.
+  // Drawing 2 has no size: it draws a path over x 55..75 (its POLYLINE
+  // header's point at the origin does not count), width 20, so drawing 3
+  // starts at 75 + 2 = 77. A blanked drawing takes no place.
   IgesBuilder b;
   const int size = b.add(406, "406,2,50.,30.;");
   const int a1 = b.add(entity(110, line(0, 0, 0, 50, 0, 0)));
-  const int a2 = b.add(entity(110, line(0, 1, 0, 20, 1, 0)));
+  const int a2 = b.add(with_form(entity(106, "106,1,2,0.,0.,1.,20.,1.;"), 11));
   const int a3 = b.add(entity(110, line(5, 2, 0, 15, 2, 0)));
   const int a4 = b.add(entity(110, line(0, 3, 0, 1, 3, 0)));
   b.add(entity(404, "404,0,1," + ptr(a1) + ",0,1," + ptr(size) + ";"));
@@ -194,7 +195,7 @@ TEST(Drawings, SheetsGoSideBySide) {
   b.add(entity(404, "404,0,1," + ptr(a3) + ",0,0;"));
   const Conversion c = convert_string(b.str(), drawing_options());
   EXPECT_EQ(c.messages, "");
-  EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {50, 0, 0}) + line_rec({55, 1, 0}, {75, 1, 0}) +
+  EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {50, 0, 0}) + polyline_rec({{55, 1, 0}, {75, 1, 0}}) +
                                  line_rec({82, 2, 0}, {92, 2, 0}));
 }
 
