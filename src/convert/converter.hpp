@@ -83,7 +83,8 @@ class Converter {
   void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
 
   // The entry itself, or a copy in `shown` with the view's attributes.
-  const DirectoryData& with_view_attributes(const DirectoryData& entry, DirectoryData& shown) const {
+  const DirectoryData& with_view_attributes(const DirectoryData& entry,
+                                            DirectoryData& shown) const {
     if (!attributes_.font && !attributes_.color) return entry;
     shown = entry;
     if (attributes_.font) shown.LFP = attributes_.LFP;

@@ -67,8 +67,8 @@ void Converter::convert_copious_form(const DirectoryData& dd, const Trans& tr, i
   }
   const XYZ& first = points.front();
   const XYZ& last = points.back();
-  const bool close =
-      shape == CopiousShape::kClosed && (first.x != last.x || first.y != last.y || first.z != last.z);
+  const bool close = shape == CopiousShape::kClosed &&
+                     (first.x != last.x || first.y != last.y || first.z != last.z);
   dxf_.polyoutput(0, xyz0, dd);
   if (close && opt_.foutply) dxf_.group_int(70, 1);
   for (const XYZ& p : points) dxf_.polyoutput(1, xyztrans(p, tr), dd);

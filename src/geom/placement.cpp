@@ -7,8 +7,8 @@ namespace tavrin {
 Trans sheet_trans(const Trans& view_matrix, double scale, double theta, double xo, double yo) {
   const double c = std::cos(theta);
   const double s = std::sin(theta);
-  const Trans sheet{scale * c, -scale * s, 0.0, xo, scale * s, scale * c, 0.0, yo,
-                    0.0,       0.0,        scale, 0.0};
+  const Trans sheet{scale * c, -scale * s, 0.0, xo,  scale * s, scale * c,
+                    0.0,       yo,         0.0, 0.0, scale,     0.0};
   return multrans(sheet, view_matrix);
 }
 
@@ -31,8 +31,7 @@ bool parallel_view(XYZ n, XYZ u, XYZ r, Trans& view_matrix) {
   const XYZ y = nvec(subxyz(u, mulxyz(dot(u, z), z)));
   if (absxyz(y) == 0.0) return false;
   const XYZ x = cross(y, z);
-  view_matrix = {x.x, x.y, x.z, -dot(x, r), y.x, y.y, y.z, -dot(y, r),
-                 z.x, z.y, z.z, -dot(z, r)};
+  view_matrix = {x.x, x.y, x.z, -dot(x, r), y.x, y.y, y.z, -dot(y, r), z.x, z.y, z.z, -dot(z, r)};
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,33 +17,6 @@ namespace {
 // stops there too, since a NUL is neither blank, sign nor digit.
 std::string_view field(const char* rec, int first, int last) {
   return {rec + first - 1, static_cast<size_t>(last - first + 1)};
-}
-
-// scan_int of an 8-column field. The usual layout, blanks and then digits,
-// is read eight bytes at once; every other goes to scan_int.
-[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    uint64_t x = 0;
-    std::memcpy(&x, p, 8);
-    const uint64_t y = x ^ (kOnes * ' ');
-    // 0x80 in every byte that is a blank, 0 in the others.
-    const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
-    const uint64_t other = ~blank & (kOnes * 0x80);
-    if (other == 0) return false;  // all blank
-    // The blanks, read as zeros, must all come before the first other byte.
-    const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
-        ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
-      uint64_t d = z - kOnes * '0';
-      d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-      d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-      d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
-      value = static_cast<int32_t>(d);
-      return true;
-    }
-  }
-  return scan_int(std::string_view(p, 8), value);
 }
 
 // scan_int of a 2-column field: two digits, or a blank and a digit, at once.
@@ -118,15 +90,6 @@ const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
   }
   return r;
 }
-
-// The characters a number is collected from, as they are stored (a D reads
-// as E); 0 for every other character, which ends the number.
-constexpr std::array<char, 256> kNumberChars = [] {
-  std::array<char, 256> t{};
-  for (char c : std::string_view("0123456789.+-E ")) t[static_cast<unsigned char>(c)] = c;
-  t['D'] = 'E';
-  return t;
-}();
 
 // The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
 // a fixed open-addressed table kept at most half full, so an insert costs the

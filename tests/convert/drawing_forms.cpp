@@ -39,8 +39,8 @@ IgesBuilder::Entity subordinate(IgesBuilder::Entity e) {
 
 // A POLYLINE with the closed flag, its vertices and the SEQEND.
 std::string closed_polyline_rec(const std::vector<XYZ>& vertices) {
-  Lines l = Lines{"  0", "POLYLINE", " 66", "1", "  8", "0"} + point(10, {0, 0, 0}) +
-            Lines{" 70", "1"};
+  Lines l =
+      Lines{"  0", "POLYLINE", " 66", "1", "  8", "0"} + point(10, {0, 0, 0}) + Lines{" 70", "1"};
   for (const XYZ& v : vertices) l = l + Lines{"  0", "VERTEX"} + point(10, v);
   return crlf(l + Lines{"  0", "SEQEND"});
 }
@@ -79,8 +79,7 @@ TEST(CopiousForms, EachFormDrawnAsWhatItIs) {
        msg("wrong number point of copious data")},
       // Ends differ: closed flag, or a LINE back to the start.
       {"closed curve left open", 63, "106,1,3,0.,0.,0.,1.,0.,1.,1.;",
-       closed_polyline_rec({o, x1, xy}), line_rec(o, x1) + line_rec(x1, xy) + line_rec(xy, o),
-       ""},
+       closed_polyline_rec({o, x1, xy}), line_rec(o, x1) + line_rec(x1, xy) + line_rec(xy, o), ""},
       {"closed curve already closed", 63, "106,1,4,0.,0.,0.,1.,0.,1.,1.,0.,0.;",
        polyline_rec({o, x1, xy, o}), line_rec(o, x1) + line_rec(x1, xy) + line_rec(xy, o), ""},
       // Points 1-2 and 3-4, nothing from 2 to 3.
@@ -131,7 +130,8 @@ TEST(GeneralSymbol, NoteGeometryAndLeadersWithTheSymbolsMatrix) {
   const Conversion c = convert_string(b.str(), drawing_options());
   EXPECT_EQ(c.messages, "");
   EXPECT_EQ(entities(c.dxf), line_rec({10, 0, 0}, {11, 0, 0}) + line_rec({10, 1, 0}, {11, 1, 0}) +
-                                 line_rec({10, 2, 0}, {11, 2, 0}) + line_rec({10, 3, 0}, {11, 3, 0}));
+                                 line_rec({10, 2, 0}, {11, 2, 0}) +
+                                 line_rec({10, 3, 0}, {11, 3, 0}));
   EXPECT_EQ(entities(convert_string(b.str()).dxf), "");
 }
 
@@ -151,8 +151,8 @@ TEST(GeneralSymbol, NegativeCountDrawsTheNoteWithAMessage) {
 std::string rect_array(const std::string& count_list, const std::string& counts = "2,3") {
   IgesBuilder b;
   const int base = b.add(subordinate(entity(110, "110,0.,0.,0.,1.,0.,0.;")));
-  b.add(entity(412, "412," + ptr(base) + ",2.,10.,20.,0.," + counts + ",5.,4.,0.," +
-                        count_list + ";"));
+  b.add(entity(412,
+               "412," + ptr(base) + ",2.,10.,20.,0.," + counts + ",5.,4.,0.," + count_list + ";"));
   return b.str();
 }
 
@@ -167,7 +167,8 @@ TEST(RectangularArray, ListSelectsThePositions) {
       // 2: column 0 row 1 -> (10, 24); 6: column 1 row 2 -> (15, 28).
       {"DO list", "2,0,2,6", copy_at(10, 24) + copy_at(15, 28)},
       // All but 2 and 6: 1 (10,20), 3 (10,28), 4 (15,20), 5 (15,24).
-      {"DON'T list", "2,1,2,6", copy_at(10, 20) + copy_at(10, 28) + copy_at(15, 20) + copy_at(15, 24)},
+      {"DON'T list", "2,1,2,6",
+       copy_at(10, 20) + copy_at(10, 28) + copy_at(15, 20) + copy_at(15, 24)},
       {"no list", "0,0",
        copy_at(10, 20) + copy_at(10, 24) + copy_at(10, 28) + copy_at(15, 20) + copy_at(15, 24) +
            copy_at(15, 28)},
@@ -192,8 +193,7 @@ TEST(ArrayCounts, AbsurdCountsAreRefusedWithAMessage) {
   const Case cases[] = {
       {"negative columns", rect_array("0,0", "-1,3"), msg("wrong number of array positions")},
       {"2^31 rows", rect_array("0,0", "2,2147483648"), msg("wrong number of array positions")},
-      {"grid of 10^10", rect_array("0,0", "100000,100000"),
-       msg("wrong number of array positions")},
+      {"grid of 10^10", rect_array("0,0", "100000,100000"), msg("wrong number of array positions")},
       {"list of 2^31", rect_array("2147483648,0"), msg("wrong number of list entries")},
       {"negative list", rect_array("-1,0"), msg("wrong number of list entries")},
       {"list longer than the grid", rect_array("7,0,1,2,3,4,5,6,1"),

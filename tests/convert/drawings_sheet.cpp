@@ -38,8 +38,7 @@ IgesBuilder::Entity with_form(IgesBuilder::Entity e, int form) {
 }
 
 std::string line(double x1, double y1, double z1, double x2, double y2, double z2) {
-  return "110," + f(x1) + "," + f(y1) + "," + f(z1) + "," + f(x2) + "," + f(y2) + "," + f(z2) +
-         ";";
+  return "110," + f(x1) + "," + f(y1) + "," + f(z1) + "," + f(x2) + "," + f(y2) + "," + f(z2) + ";";
 }
 
 // Two views of one model on a drawing of form 1:
@@ -65,19 +64,18 @@ TwoViews two_views(const std::string& views_field = "", const std::string& annot
   const int view1 = b.add(v1);
   const int view2 = b.add(410, "410,2,0.5,0,0,0,0,0,0;");
   const int view3 = b.add(410, "410,3,1.,0,0,0,0,0,0;");
-  const int both = b.add(with_form(entity(402, "402,2,0," + ptr(view1) + "," + ptr(view2) + ";"), 3));
-  const int styled =
-      b.add(with_form(entity(402, "402,1,0," + ptr(view2) + ",2,0,3,0;"), 4));
+  const int both =
+      b.add(with_form(entity(402, "402,2,0," + ptr(view1) + "," + ptr(view2) + ";"), 3));
+  const int styled = b.add(with_form(entity(402, "402,1,0," + ptr(view2) + ",2,0,3,0;"), 4));
   b.add(entity(110, line(1, 0, 0, 3, 0, 0), view1));   // A
   b.add(entity(110, line(0, 0, 0, 0, 2, 0), both));    // B
   b.add(entity(110, line(1, 1, 1, 2, 1, 1), 0));       // C
   b.add(entity(110, line(5, 5, 5, 6, 6, 6), view3));   // D
   b.add(entity(110, line(4, 0, 0, 4, 2, 0), styled));  // E
   const int f_line = b.add(entity(110, line(0, 0, 0, 10, 0, 0), 0));
-  const std::string views = views_field.empty()
-                                ? "2," + ptr(view1) + ",100.,0.,0.," + ptr(view2) +
-                                      ",200.,50.,1.5707963267948966"
-                                : views_field;
+  const std::string views = views_field.empty() ? "2," + ptr(view1) + ",100.,0.,0.," + ptr(view2) +
+                                                      ",200.,50.,1.5707963267948966"
+                                                : views_field;
   const std::string notes = annotation.empty() ? "1," + ptr(f_line) : annotation;
   TwoViews t;
   t.drawing = b.next_pointer();
@@ -133,8 +131,8 @@ TEST(Drawings, BadViewAndAnnotationPointersAreReportedAndSkipped) {
       {"view of the wrong type", "1,13,0.,0.,0.", "0", msg("wrong directory pointer")},
       {"the drawing as its own view", "1,25,0.,0.,0.", "0", msg("circular reference")},
       {"the drawing in its own annotation", "0", "1,25", msg("circular reference")},
-      {"annotation past the directory", "0", "2,27,2", msg("wrong directory pointer") +
-                                                          msg("wrong directory pointer")},
+      {"annotation past the directory", "0", "2,27,2",
+       msg("wrong directory pointer") + msg("wrong directory pointer")},
       {"absurd view count", "2147483648", "0", msg("wrong number of views")},
       {"negative annotation count", "0", "-1", msg("wrong number of annotation entities")},
   };
@@ -159,7 +157,8 @@ TEST(Drawings, ViewFieldLeadingElsewhereCountsAsEveryViewWithOneMessage) {
   const Conversion c = convert_string(b.str(), drawing_options());
   EXPECT_EQ(c.messages, msg("wrong view pointer"));
   // Scale 2, origin (10, 20): (x, y) -> (10 + 2x, 20 + 2y).
-  EXPECT_EQ(entities(c.dxf), line_rec({12, 20, 0}, {14, 20, 0}) + line_rec({10, 22, 0}, {10, 24, 0}));
+  EXPECT_EQ(entities(c.dxf),
+            line_rec({12, 20, 0}, {14, 20, 0}) + line_rec({10, 22, 0}, {10, 24, 0}));
 }
 
 TEST(Drawings, PerspectiveViewIsDrawnAsParallelAlongItsNormal) {
@@ -195,7 +194,8 @@ TEST(Drawings, SheetsGoSideBySide) {
   b.add(entity(404, "404,0,1," + ptr(a3) + ",0,0;"));
   const Conversion c = convert_string(b.str(), drawing_options());
   EXPECT_EQ(c.messages, "");
-  EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {50, 0, 0}) + polyline_rec({{55, 1, 0}, {75, 1, 0}}) +
+  EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {50, 0, 0}) +
+                                 polyline_rec({{55, 1, 0}, {75, 1, 0}}) +
                                  line_rec({82, 2, 0}, {92, 2, 0}));
 }
 
@@ -211,8 +211,8 @@ TEST(Drawings, NoteHeightFollowsTheViewScale) {
   opt.ftextbx = 0;
   const Conversion c = convert_string(b.str(), opt);
   EXPECT_EQ(entities(c.dxf), crlf(Lines{"  0", "TEXT", "  8", "0"} + point(10, {11, 12, 0}) +
-                                  Lines{" 40", f(1), " 50", f(0), " 41", f(2), " 51", f(0),
-                                        " 71", "0", "  1", "AB"}));
+                                  Lines{" 40", f(1), " 50", f(0), " 41", f(2), " 51", f(0), " 71",
+                                        "0", "  1", "AB"}));
 }
 
 TEST(Drawings, ArcsStayArcsInShiftedViews) {

@@ -10,6 +10,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -266,7 +267,7 @@ TEST(GeneralNote, LongTexts) {
     b.add(e);
     const Conversion c = convert_string(b.str(), no_frames());
     EXPECT_FALSE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** Strings is too long\n");
+    EXPECT_EQ(c.messages, msg("Strings is too long"));
     EXPECT_EQ(entities(c.dxf),
               text_rec({1, 2, 0}, 4, 0, 1, 0, 0, text) + text_rec({1, 2, 0}, 4, 0, 1, 0, 0, "OK"));
   }
@@ -313,7 +314,7 @@ TEST(GeneralNote, StringPastTheEntityRecordsEndsTheRun) {
   b.add(e);
   const Conversion c = convert_string(b.str());
   EXPECT_TRUE(c.fatal);
-  EXPECT_EQ(c.messages, "**//** error **//** line over\n");
+  EXPECT_EQ(c.messages, msg("line over"));
   EXPECT_EQ(entities(c.dxf), "");
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/printf_text.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin {
@@ -28,9 +28,7 @@ using test::point;
 using test::operator+;
 
 std::string wide(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%15.6f", v);
-  return b;
+  return test::printf_text("%15.6f", v);
 }
 
 Lines header(XYZ max, XYZ min) {
@@ -62,9 +60,8 @@ const Lines kLineTypes = {
     " 40", "2.5", " 49", "0.625", " 49", "-1.875", "  0", "ENDTAB"};
 
 Lines layers(const std::vector<std::string>& names) {
-  char count[16];
-  std::snprintf(count, sizeof count, "%6d", static_cast<int>(names.size()) + 1);
-  Lines l = {"  0", "TABLE", "  2", "LAYER", " 70", count};
+  Lines l = {"  0",   "TABLE", "  2",
+             "LAYER", " 70",   test::printf_text("%6d", static_cast<int>(names.size()) + 1)};
   for (const std::string& n : names) l.insert(l.end(), {"  0", "LAYER", "  2", n});
   return l + Lines{"  0", "LAYER", "  2", "TAVRIN", "  0", "ENDTAB", "  0", "ENDSEC"};
 }

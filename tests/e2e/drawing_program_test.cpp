@@ -31,14 +31,13 @@ std::string drawing_iges() {
   const int view2 = b.add(v2);
   b.add(110, "110,0.,0.,3.,4.,0.,3.;");
   const int border = b.add(110, "110,0.,0.,0.,60.,0.,0.;");
-  b.add(404, "404,2," + ptr(v1) + ",10.,10.," + ptr(view2) + ",40.,10.,1," + ptr(border) +
-                 ",0,0;");
+  b.add(404, "404,2," + ptr(v1) + ",10.,10.," + ptr(view2) + ",40.,10.,1," + ptr(border) + ",0,0;");
   return b.str();
 }
 
 TEST(DrawingProgram, ViewsPlacedOnTheSheetWhateverTheViewOption) {
-  const std::string want = line_rec({10, 10, 3}, {14, 10, 3}) +
-                           line_rec({34, 10, 0}, {34, 10, 8}) + line_rec({0, 0, 0}, {60, 0, 0});
+  const std::string want = line_rec({10, 10, 3}, {14, 10, 3}) + line_rec({34, 10, 0}, {34, 10, 8}) +
+                           line_rec({0, 0, 0}, {60, 0, 0});
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--drawing", "PART"}, {"-V2", "--drawing", "PART"}}) {
     SCOPED_TRACE(args[0]);

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
 namespace {
 
-const std::string kCannotWrite = "**//** error **//** Cannot write output-file\n";
+const std::string kCannotWrite = msg("Cannot write output-file");
 
 std::string small_drawing() {
   IgesBuilder b;

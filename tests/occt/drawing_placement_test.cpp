@@ -11,11 +11,10 @@
 #include <IGESDraw_Drawing.hxx>
 #include <IGESDraw_View.hxx>
 #include <IGESGeom_Line.hxx>
-#include <gp_XY.hxx>
-#include <gp_XYZ.hxx>
-
 #include <cstdlib>
 #include <fstream>
+#include <gp_XY.hxx>
+#include <gp_XYZ.hxx>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,8 +55,10 @@ std::vector<Segment> occt_segments(const std::string& path) {
       if (line.IsNull() || annotation.count(line.get()) != 0) continue;
       if (line->SubordinateStatus() % 2 == 1 || line->BlankStatus() != 0) continue;
       if (!line->View().IsNull() && line->View() != view) continue;
-      const gp_XY a = drawing->ViewToDrawing(v, view->ModelToView(line->TransformedStartPoint().XYZ()));
-      const gp_XY b = drawing->ViewToDrawing(v, view->ModelToView(line->TransformedEndPoint().XYZ()));
+      const gp_XY a =
+          drawing->ViewToDrawing(v, view->ModelToView(line->TransformedStartPoint().XYZ()));
+      const gp_XY b =
+          drawing->ViewToDrawing(v, view->ModelToView(line->TransformedEndPoint().XYZ()));
       out.push_back({a.X(), a.Y(), b.X(), b.Y()});
     }
   }
