@@ -22,6 +22,7 @@
 
 #include "convert/options.hpp"
 #include "support/convert_string.hpp"
+#include "support/corpus.hpp"
 #include "support/dxf_text.hpp"
 
 namespace tavrin::test {
@@ -85,9 +86,10 @@ std::vector<Segment> dxf_lines(const std::string& dxf) {
 }
 
 TEST(OcctPlacement, CorpusDrawingViewsLandWhereOcctPutsThem) {
-  const std::string path = std::string(TAVRIN_CORPUS_DIR) + "/apdwg1.igs";
+  if (!have_corpus()) GTEST_SKIP() << kNoCorpus;
+  const std::string path = (corpus_dir() / "apdwg1.igs").string();
   std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "corpus not found: " << path;
+  ASSERT_TRUE(in) << "cannot read " << path;
   std::stringstream text;
   text << in.rdbuf();
 
