@@ -10,8 +10,8 @@ namespace tavrin {
 // One conversion: opens the IGES input and the DXF output (keeping an
 // existing output when overwriting is off, and never opening the input itself
 // as the output), writes the document around every directory entry that
-// passes the blank-status and subordinate filters, and closes both. Every failure is fatal
-// (FatalError); the DXF written so far then stays on disk.
+// passes the blank-status and subordinate filters, and closes both. Every
+// failure is fatal (FatalError); the DXF written so far then stays on disk.
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag);
 
