@@ -71,8 +71,8 @@ struct Visibility {
 class DrawingPass {
  public:
   DrawingPass(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
-              const Diagnostics& diag)
-      : conv_(conv), igs_(igs), dxf_(dxf), opt_(opt), diag_(diag) {}
+              const Diagnostics& diag, EntityTally* tally)
+      : conv_(conv), igs_(igs), dxf_(dxf), opt_(opt), diag_(diag), tally_(tally) {}
 
   bool run();
 
@@ -97,6 +97,7 @@ class DrawingPass {
   DxfWriter& dxf_;
   const Options& opt_;
   const Diagnostics& diag_;
+  EntityTally* tally_;
 
   int32_t last_ = 0;  // the pointer of the directory's last entry
   std::vector<Drawing> drawings_;
@@ -144,6 +145,7 @@ void DrawingPass::scan() {
   for (int32_t pointer = 1;; pointer += 2) {
     const DirectoryData dd = igs_.get_dd(pointer);
     if (dd.TYP == 0) break;
+    if (tally_ != nullptr) tally_->walked(pointer, dd);
     last_ = pointer;
     const bool shown = opt_.foutblk != 0 || dd.ST1 == 0;
     if (dd.TYP == 404) {
@@ -307,13 +309,19 @@ bool DrawingPass::view_placement(const Drawing& d, const ViewSlot& slot, double 
   return true;
 }
 
+// A drawing, and each view of it, counts as written when a record came
+// through it.
 void DrawingPass::draw(const Drawing& d, double offset) {
+  const int64_t before = dxf_.entity_records();
   for (const ViewSlot& slot : d.views) {
     Trans sheet;
     if (!view_placement(d, slot, offset, sheet)) continue;
+    const int64_t in_view = dxf_.entity_records();
     draw_view(slot.ptr, sheet);
+    if (tally_ != nullptr && dxf_.entity_records() > in_view) tally_->wrote(slot.ptr);
   }
   draw_annotation(d, offset);
+  if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(d.ptr);
 }
 
 void DrawingPass::draw_view(int32_t view, const Trans& sheet) {
@@ -346,6 +354,7 @@ void DrawingPass::draw_annotation(const Drawing& d, double offset) {
       continue;
     }
     const DirectoryData dd = igs_.get_dd(p);
+    if (tally_ != nullptr) tally_->reached(p);
     if (opt_.foutblk == 0 && dd.ST1 != 0) continue;
     conv_.set_view(space);
     conv_.convert_top(dd, p);
@@ -355,8 +364,8 @@ void DrawingPass::draw_annotation(const Drawing& d, double offset) {
 }  // namespace
 
 bool convert_drawings(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
-                      const Diagnostics& diag) {
-  return DrawingPass(conv, igs, dxf, opt, diag).run();
+                      const Diagnostics& diag, EntityTally* tally) {
+  return DrawingPass(conv, igs, dxf, opt, diag, tally).run();
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include "convert/converter.hpp"
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
@@ -14,8 +15,8 @@ namespace tavrin {
 // drawing space. Several drawings go side by side. Entities visible in no
 // view are not drawn, nor is anything drawn a second time outside the
 // drawings. Returns false, having written nothing, when the file has no
-// drawing to convert.
+// drawing to convert. The tally, when given, hears of every entry walked.
 bool convert_drawings(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
-                      const Diagnostics& diag);
+                      const Diagnostics& diag, EntityTally* tally = nullptr);
 
 }  // namespace tavrin
