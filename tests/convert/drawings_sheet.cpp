@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 
+#include "convert/document.hpp"
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 #include "geom/trans.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
@@ -104,6 +109,24 @@ TEST(Drawings, ModelThroughEachViewThenAnnotationInDrawingSpace) {
     EXPECT_EQ(c.messages, "");
     EXPECT_EQ(entities(c.dxf), want);
   }
+}
+
+TEST(Drawings, TallyCountsWhatCameThroughTheDrawing) {
+  // Lines A, B, C, E through the views and F as annotation are converted;
+  // D, in a view of no drawing, is reached by nothing and writes nothing.
+  // Views 1 and 2 and the drawing wrote through themselves; view 3 did not.
+  EntityTally tally;
+  const Diagnostics diag([](std::string_view) {});
+  IgesFile igs(diag);
+  igs.open_memory(two_views().iges);
+  StringSink sink;
+  const Options opt = drawing_options();
+  convert_document(igs, sink, opt, diag, &tally);
+  const std::map<int32_t, EntityCounts> want = {
+      {110, {6, 5, 0, 0, 0, 1}}, {124, {1, 0, 0, 1, 0, 0}}, {402, {2, 0, 0, 0, 0, 2}},
+      {404, {1, 1, 0, 0, 0, 0}}, {410, {3, 2, 0, 0, 0, 1}},
+  };
+  EXPECT_EQ(tally.counts(opt), want);
 }
 
 TEST(Drawings, WithoutTheOptionEveryEntityIsDrawnAsBefore) {
