@@ -341,8 +341,7 @@ TEST_F(BatchTree, RerunSkipsWhatIsUpToDateAndForceConvertsAgain) {
   // A skipped file was not read: it has no counts, which is not zero counts.
   for (const std::string& line : again.report) {
     const bool skipped = field(line, "result") == "skipped";
-    EXPECT_EQ(line.find("\"entities\": null,\"dxf\": null,") != std::string::npos, skipped)
-        << line;
+    EXPECT_EQ(line.find("\"entities\": null,\"dxf\": null,") != std::string::npos, skipped) << line;
   }
 
   // An input newer than its output is converted again.
@@ -508,8 +507,8 @@ TEST(BatchInputs, OutputsCollideHoweverTheirPathsAreSpelled) {
   fs::create_directories(t / "e");
   fs::create_directory_symlink(t / "d", t / "l");
   const std::string first = (t / "d/part.igs").string();
-  for (const fs::path& second : {t / "." / "d/part.IGES", t / "e/../d/part.IGES",
-                                 t / "l/part.IGES", t / "d//part.IGES"}) {
+  for (const fs::path& second :
+       {t / "." / "d/part.IGES", t / "e/../d/part.IGES", t / "l/part.IGES", t / "d//part.IGES"}) {
     SCOPED_TRACE(second.string());
     const std::vector<BatchInput> found = collect_inputs({first, second.string()}, "");
     ASSERT_EQ(found.size(), 2u);

@@ -89,8 +89,8 @@ TEST(BatchProgram, AReportOverAnInputOrOutputStopsTheRun) {
   fs::create_hard_link(dir / "rr/b.igs", dir / "hard.json");
   for (const char* report : {"rr/b.igs", "./rr/../rr/b.igs", "rr/b.DXF", "hard.json"}) {
     SCOPED_TRACE(report);
-    const RunResult r = run_program(
-        tavrin_exe(), {"--batch", std::string("--report=") + report, "rr"}, dir.path());
+    const RunResult r =
+        run_program(tavrin_exe(), {"--batch", std::string("--report=") + report, "rr"}, dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
