@@ -43,7 +43,7 @@ struct BatchInput {
 // pipe, a device or a directory behind a link is an input that fails with
 // "not a regular file", as a pipe would hold its reader for ever. A file
 // found more than once (named twice, or named and found below a directory
-// also named, or a second hard link) is kept where it is found first only.
+// also named, or reached through another link) is kept where it is found first only.
 // With `out_dir` empty each output goes beside its input; else the tree
 // below each directory argument is mirrored under out_dir and a file
 // argument's output goes to out_dir itself. Inputs whose outputs are one
