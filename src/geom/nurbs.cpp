@@ -1,0 +1,122 @@
+#include "geom/nurbs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin {
+
+namespace {
+
+struct Homogeneous {
+  double x, y, z, w;
+};
+
+bool finite(XYZ p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The knot span k (degree <= k <= K) with knots[k] <= t < knots[k + 1]; at the
+// end of the domain the last span of positive length.
+size_t find_span(const NurbsCurve& c, double t) {
+  const size_t p = static_cast<size_t>(c.degree);
+  const size_t n = c.points.size() - 1;
+  const auto first = c.knots.begin() + static_cast<std::ptrdiff_t>(p);
+  const auto last = c.knots.begin() + static_cast<std::ptrdiff_t>(n + 1);
+  size_t k = static_cast<size_t>(std::upper_bound(first, last, t) - c.knots.begin()) - 1;
+  if (k < p) k = p;
+  if (k > n) k = n;
+  while (k > p && !(c.knots[k] < c.knots[k + 1])) --k;
+  return k;
+}
+
+// de Boor's scheme over the span k; d[p - 1] and d[p] of the last level but
+// one are kept in prev for the derivative.
+Homogeneous de_boor(const NurbsCurve& c, size_t k, double t, Homogeneous* prev) {
+  const size_t p = static_cast<size_t>(c.degree);
+  Homogeneous d[kMaxNurbsDegree + 1];
+  for (size_t j = 0; j <= p; ++j) {
+    const size_t i = k - p + j;
+    const double w = c.weights[i];
+    d[j] = {c.points[i].x * w, c.points[i].y * w, c.points[i].z * w, w};
+  }
+  for (size_t r = 1; r <= p; ++r) {
+    if (r == p && prev != nullptr) {
+      prev[0] = d[p - 1];
+      prev[1] = d[p];
+    }
+    for (size_t j = p; j >= r; --j) {
+      const size_t i = k - p + j;
+      const double alpha = (t - c.knots[i]) / (c.knots[i + p - r + 1] - c.knots[i]);
+      d[j] = {(1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+              (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+    }
+  }
+  return d[p];
+}
+
+double clamp_to_domain(const NurbsCurve& c, double t) {
+  const double lo = c.knots[static_cast<size_t>(c.degree)];
+  const double hi = c.knots[c.points.size()];
+  return std::min(std::max(t, lo), hi);
+}
+
+}  // namespace
+
+bool check_nurbs(NurbsCurve& c) {
+  if (c.degree < 1 || c.degree > kMaxNurbsDegree) return false;
+  const size_t p = static_cast<size_t>(c.degree);
+  if (c.points.size() < p + 1) return false;
+  if (c.weights.size() != c.points.size()) return false;
+  if (c.knots.size() != c.points.size() + p + 1) return false;
+  for (size_t i = 0; i < c.knots.size(); ++i) {
+    if (!std::isfinite(c.knots[i])) return false;
+    if (i > 0 && c.knots[i] < c.knots[i - 1]) return false;
+  }
+  for (double w : c.weights) {
+    if (!std::isfinite(w) || !(w > 0)) return false;
+  }
+  for (XYZ q : c.points) {
+    if (!finite(q)) return false;
+  }
+  const double lo = c.knots[p];
+  const double hi = c.knots[c.points.size()];
+  if (!(lo < hi) || !std::isfinite(hi - lo)) return false;
+  if (!std::isfinite(c.v0) || !std::isfinite(c.v1) || !(c.v0 < c.v1)) return false;
+  const double slack = 1e-9 * (hi - lo);
+  if (c.v0 < lo - slack || c.v1 > hi + slack) return false;
+  c.v0 = std::max(c.v0, lo);
+  c.v1 = std::min(c.v1, hi);
+  return c.v0 < c.v1;
+}
+
+XYZ nurbs_point(const NurbsCurve& c, double t) {
+  t = clamp_to_domain(c, t);
+  const Homogeneous h = de_boor(c, find_span(c, t), t, nullptr);
+  return {h.x / h.w, h.y / h.w, h.z / h.w};
+}
+
+void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& derivative) {
+  t = clamp_to_domain(c, t);
+  const size_t k = find_span(c, t);
+  Homogeneous prev[2] = {};
+  const Homogeneous h = de_boor(c, k, t, prev);
+  point = {h.x / h.w, h.y / h.w, h.z / h.w};
+  // A'(t) = M (d1 - d0) / (T(k+1) - T(k)); C' = (A'xyz - w' C) / w.
+  const double s = c.degree / (c.knots[k + 1] - c.knots[k]);
+  const Homogeneous a{s * (prev[1].x - prev[0].x), s * (prev[1].y - prev[0].y),
+                      s * (prev[1].z - prev[0].z), s * (prev[1].w - prev[0].w)};
+  derivative = {(a.x - a.w * point.x) / h.w, (a.y - a.w * point.y) / h.w,
+                (a.z - a.w * point.z) / h.w};
+}
+
+std::vector<double> nurbs_breaks(const NurbsCurve& c) {
+  std::vector<double> b{c.v0};
+  for (double k : c.knots) {
+    if (k > b.back() && k < c.v1) b.push_back(k);
+  }
+  b.push_back(c.v1);
+  return b;
+}
+
+}  // namespace tavrin
