@@ -57,6 +57,7 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
     dxf.out_table_sec(igs, diag);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag);
+    if (opt.curves) conv.mark_parameter_curves();
     for (int32_t pointer = 1;; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;

@@ -48,7 +48,8 @@ std::optional<Conic> classify_conic(double A, double B, double C, double D, doub
     }
     const double d = D * cs + E * sn;
     const double e = -D * sn + E * cs;
-    if (!(std::fabs(e) > 1e-12 * (std::fabs(d) + std::fabs(F) + std::fabs(l1)))) return std::nullopt;
+    if (!(std::fabs(e) > 1e-12 * (std::fabs(d) + std::fabs(F) + std::fabs(l1))))
+      return std::nullopt;
     const double X0 = -d / (2 * l1);
     const double Y0 = (d * d / (4 * l1) - F) / e;
     c.kind = ConicKind::kParabola;

@@ -43,6 +43,9 @@ class IgesFile {
   ABCXYZ getabcxyz();
 
   int linelength() const { return linelength_; }
+  // True once a read since set_pd ran past the entity's last record (and so
+  // read 0.0): the parameters ended before the count that was read.
+  bool pd_used_up() const { return linecount_ < 0; }
 
  private:
   // A line read of at most `limit` bytes into buf_; the rest of buf_ is

@@ -36,12 +36,7 @@ TEST(ClassifyConic, KindsAndFramesWorkedByHand) {
       // x^2 - y^2 = 1.
       {"hyperbola opening along x", {1, 0, -1, 0, 0, -1}, ConicKind::kHyperbola, {0, 0, 2}, 1, 1},
       // y^2/4 - x^2 = 1 about (3, 0): the transverse axis is y.
-      {"hyperbola opening along y",
-       {-4, 0, 1, 24, 0, -40},
-       ConicKind::kHyperbola,
-       {3, 0, 2},
-       2,
-       1},
+      {"hyperbola opening along y", {-4, 0, 1, 24, 0, -40}, ConicKind::kHyperbola, {3, 0, 2}, 2, 1},
       // y = x^2 - 2x + 3: vertex (1, 2), and t^2 along v.
       {"parabola", {1, 0, 0, -2, -1, 3}, ConicKind::kParabola, {1, 2, 2}, 1, 0},
   };
@@ -98,7 +93,7 @@ TEST(ConicParameter, EndPointsOffTheCurveAreProjected) {
   h.branch = hyperbola_branch(h, {-2, 0, 0});
   EXPECT_EQ(h.branch, -1.0);
   EXPECT_NEAR(*conic_parameter(h, {-3, 0, 0}), 0.0, 1e-15);
-  EXPECT_FALSE(conic_parameter(h, {3, 0, 0}).has_value());  // the other branch
+  EXPECT_FALSE(conic_parameter(h, {3, 0, 0}).has_value());   // the other branch
   EXPECT_FALSE(conic_parameter(h, {-1, 2, 0}).has_value());  // outside the asymptotes
 
   // A parabola projects along its axis: (2, 100) lands on (2, 3).
@@ -116,14 +111,10 @@ TEST(ClassifyConic, DegenerateCoefficientsAreRefused) {
     Coefficients k;
   };
   const Case cases[] = {
-      {"no quadratic part", {0, 0, 0, 1, 1, 1}},
-      {"nothing at all", {0, 0, 0, 0, 0, 0}},
-      {"no real points", {1, 0, 1, 0, 0, 1}},
-      {"a single point", {1, 0, 1, 0, 0, 0}},
-      {"two crossing lines", {1, 0, -1, 0, 0, 0}},
-      {"two parallel lines", {1, 0, 0, 0, 0, -1}},
-      {"a double line", {1, 0, 0, 0, 0, 0}},
-      {"not a number", {1, 0, nan, 0, 0, -1}},
+      {"no quadratic part", {0, 0, 0, 1, 1, 1}},   {"nothing at all", {0, 0, 0, 0, 0, 0}},
+      {"no real points", {1, 0, 1, 0, 0, 1}},      {"a single point", {1, 0, 1, 0, 0, 0}},
+      {"two crossing lines", {1, 0, -1, 0, 0, 0}}, {"two parallel lines", {1, 0, 0, 0, 0, -1}},
+      {"a double line", {1, 0, 0, 0, 0, 0}},       {"not a number", {1, 0, nan, 0, 0, -1}},
       {"infinite", {1, 0, 1, inf, 0, -1}},
   };
   for (const Case& c : cases) {
