@@ -5,7 +5,7 @@
 //   byte 0  bits 0-1 view preset (-V0..-V3)
 //           bit 2    a typed view matrix -V(...) follows in bytes 2..13
 //           bit 3    -P   bit 4 +D   bit 5 -S   bit 6 -U   bit 7 +A
-//   byte 1  bits 0-1 -J0, -J1, -J2 (3 reads as 0)
+//   byte 1  bits 0-1 -J0, -J1, -J2 (3 reads as 0 with --curves)
 //           bits 2-4 -C value, from kTolerances
 //           bit 5    -Z   bit 6 -M   bit 7 -T
 //   then, with bit 2 of byte 0, twelve bytes: each picks one element of the
@@ -74,6 +74,7 @@ tavrin::Options options_from(const uint8_t*& data, size_t& size) {
   if (a & 0x40) opt.fptrans = 0;
   if (a & 0x80) opt.foutblk = 1;
   opt.fjiscod = (b & 3) == 3 ? 0 : (b & 3);
+  opt.curves = (b & 3) == 3;
   opt.dvscale = kTolerances[(b >> 2) & 7];
   if (b & 0x20) opt.foutext = 0;
   if (b & 0x40) opt.ftextbx = 0;

@@ -20,7 +20,7 @@
 #include "dxf/output_sink.hpp"
 #include "geom/adaptive.hpp"
 #include "igs/iges_file.hpp"
-#include "support/dxf_text.hpp"
+#include "support/dxf_records.hpp"
 
 namespace tavrin::test {
 
@@ -29,20 +29,8 @@ namespace {
 // The vertices of every POLYLINE in a DXF text, in order.
 std::vector<std::vector<XYZ>> polylines(const std::string& dxf) {
   std::vector<std::vector<XYZ>> out;
-  const auto g = groups(dxf);
-  bool in_vertex = false;
-  for (const auto& [code, value] : g) {
-    if (code == "  0") {
-      in_vertex = value == "VERTEX";
-      if (value == "POLYLINE") out.emplace_back();
-      if (in_vertex && !out.empty()) out.back().push_back({});
-      continue;
-    }
-    if (!in_vertex || out.empty()) continue;
-    XYZ& v = out.back().back();
-    if (code == " 10") v.x = std::stod(value);
-    if (code == " 20") v.y = std::stod(value);
-    if (code == " 30") v.z = std::stod(value);
+  for (const DxfRecord& r : dxf_records(dxf)) {
+    if (r.type == "POLYLINE") out.push_back(r.points);
   }
   return out;
 }
@@ -55,6 +43,7 @@ std::string convert_alone(const std::string& iges, int de, const Options& opt,
   igs.open_memory(iges);
   StringSink sink;
   DxfWriter dxf(sink, true, false);
+  dxf.out_entit_sec();
   Converter conv(opt, igs, dxf, diag);
   conv.convert_top(igs.get_dd(de), de);
   dxf.flush();
