@@ -61,8 +61,21 @@ void Converter::convert_bspline(const DirectoryData& dd, const Trans& tr) {
     diag_.errmsg(kWrongBspline);
     return;
   }
-  out_curve([&](double t) { return xyztrans(nurbs_point(c, t), tr); }, nurbs_breaks(c),
-            std::max(5, c.degree - 1), dd, kWrongBspline);
+  const std::vector<double> breaks = nurbs_breaks(c);
+  const int samples = std::max(5, c.degree - 1);
+  if (c.degree > kMaxSpanDegree) {
+    out_curve([&](double t) { return xyztrans(nurbs_point(c, t), tr); }, breaks, samples, dd,
+              kWrongBspline);
+    return;
+  }
+  // The pieces are flattened in order, so each span is made once.
+  NurbsSpan span = nurbs_span(c, c.v0);
+  out_curve(
+      [&](double t) {
+        if (t < span.a || t > span.b) span = nurbs_span(c, t);
+        return xyztrans(nurbs_span_point(span, t), tr);
+      },
+      breaks, samples, dd, kWrongBspline);
 }
 
 }  // namespace tavrin

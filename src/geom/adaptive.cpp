@@ -54,13 +54,21 @@ FlattenStatus flatten_adaptive(const std::function<XYZ(double)>& point,
     while (!stack.empty()) {
       const Piece q = stack.back();
       stack.pop_back();
-      double dev = 0.0;
-      for (int j = 1; j <= samples && dev < limit; ++j) {
+      // Squared distances from the chord, its direction taken once.
+      const XYZ ab = subxyz(q.pb, q.pa);
+      const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+      const double limit2 = limit * limit;
+      double dev2 = 0.0;
+      for (int j = 1; j <= samples && dev2 < limit2; ++j) {
         const XYZ s = point(q.a + (q.b - q.a) * j / (samples + 1));
         if (!finite(s)) return FlattenStatus::kNotFinite;
-        dev = segment_distance(s, q.pa, q.pb);
+        const XYZ ap = subxyz(s, q.pa);
+        double f = len2 > 0 ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / len2 : 0.0;
+        f = f < 0 ? 0 : f > 1 ? 1 : f;
+        const XYZ off = subxyz(ap, mulxyz(f, ab));
+        dev2 = off.x * off.x + off.y * off.y + off.z * off.z;
       }
-      if (dev < limit) {
+      if (dev2 < limit2) {
         if (out.size() >= kMaxCurveVertices) return FlattenStatus::kTooManyVertices;
         out.push_back(q.pb);
         continue;

@@ -110,6 +110,69 @@ void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& deri
                 (a.z - a.w * point.z) / h.w};
 }
 
+NurbsSpan nurbs_span(const NurbsCurve& c, double t) {
+  t = clamp_to_domain(c, t);
+  const size_t k = find_span(c, t);
+  const size_t p = static_cast<size_t>(c.degree);
+  NurbsSpan s;
+  s.a = c.knots[k];
+  s.b = c.knots[k + 1];
+  s.degree = c.degree;
+  // The Bezier points of the span: point i is the blossom at a (p - i
+  // times) and b (i times), de Boor's scheme with one argument per level.
+  double bez[kMaxNurbsDegree + 1][4];
+  for (size_t i = 0; i <= p; ++i) {
+    Homogeneous d[kMaxNurbsDegree + 1];
+    for (size_t j = 0; j <= p; ++j) {
+      const size_t q = k - p + j;
+      const double w = c.weights[q];
+      d[j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
+    }
+    for (size_t r = 1; r <= p; ++r) {
+      const double u = r <= p - i ? s.a : s.b;
+      for (size_t j = p; j >= r; --j) {
+        const size_t q = k - p + j;
+        const double alpha = (u - c.knots[q]) / (c.knots[q + p - r + 1] - c.knots[q]);
+        d[j] = {
+            (1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+            (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+      }
+    }
+    bez[i][0] = d[p].x;
+    bez[i][1] = d[p].y;
+    bez[i][2] = d[p].z;
+    bez[i][3] = d[p].w;
+  }
+  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) b_i.
+  double binom[kMaxNurbsDegree + 1][kMaxNurbsDegree + 1] = {};
+  for (size_t n = 0; n <= p; ++n) {
+    binom[n][0] = binom[n][n] = 1;
+    for (size_t m = 1; m < n; ++m) binom[n][m] = binom[n - 1][m - 1] + binom[n - 1][m];
+  }
+  for (size_t j = 0; j <= p; ++j) {
+    for (size_t e = 0; e < 4; ++e) {
+      double sum = 0.0;
+      for (size_t i = 0; i <= j; ++i) {
+        const double sign = (j - i) % 2 == 0 ? 1.0 : -1.0;
+        sum += sign * binom[j][i] * bez[i][e];
+      }
+      s.c[j][e] = binom[p][j] * sum;
+    }
+  }
+  return s;
+}
+
+XYZ nurbs_span_point(const NurbsSpan& span, double t) {
+  const double s = (t - span.a) / (span.b - span.a);
+  double h[4];
+  for (size_t e = 0; e < 4; ++e) {
+    double v = span.c[span.degree][e];
+    for (int j = span.degree - 1; j >= 0; --j) v = v * s + span.c[j][e];
+    h[e] = v;
+  }
+  return {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+}
+
 std::vector<double> nurbs_breaks(const NurbsCurve& c) {
   std::vector<double> b{c.v0};
   for (double k : c.knots) {

@@ -36,6 +36,27 @@ XYZ nurbs_point(const NurbsCurve& c, double t);
 // The point and the first derivative at t.
 void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& derivative);
 
+// One knot span of a curve as a polynomial in homogeneous coordinates, for
+// evaluating many points of one span quickly: x w, y w, z w and w, each as
+// coefficients of the powers of s = (t - a) / (b - a), s in [0, 1].
+struct NurbsSpan {
+  double a = 0.0;
+  double b = 0.0;
+  int degree = 0;
+  double c[kMaxNurbsDegree + 1][4] = {};
+};
+
+// Spans of degrees up to this are turned into polynomials; beyond it the
+// conversion loses more than it saves and de Boor's scheme is used.
+inline constexpr int kMaxSpanDegree = 7;
+
+// The span of c that holds t (as nurbs_point finds it). c must have passed
+// check_nurbs and have a degree of at most kMaxSpanDegree.
+NurbsSpan nurbs_span(const NurbsCurve& c, double t);
+
+// The point of the span at t, which lies in [span.a, span.b].
+XYZ nurbs_span_point(const NurbsSpan& span, double t);
+
 // v0, the distinct knots strictly between v0 and v1, and v1: the parameters
 // between which the curve is one polynomial (or rational) piece.
 std::vector<double> nurbs_breaks(const NurbsCurve& c);

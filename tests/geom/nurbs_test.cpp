@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,40 @@ TEST(NurbsBreaks, DistinctKnotsInsideTheRange) {
   EXPECT_EQ(nurbs_breaks(c), (std::vector<double>{0.25, 0.75}));
   c.v1 = 1.0;
   EXPECT_EQ(nurbs_breaks(c), (std::vector<double>{0.25, 1.0}));
+}
+
+// The polynomial of a span gives de Boor's points, for random rational
+// curves of every degree it is used for, over every span.
+TEST(NurbsSpan, AgreesWithDeBoor) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> coord(-100, 100);
+  std::uniform_real_distribution<double> weight(0.3, 3);
+  for (int degree = 1; degree <= kMaxSpanDegree; ++degree) {
+    NurbsCurve c;
+    c.degree = degree;
+    const int n = degree + 6;
+    for (int i = 0; i < n; ++i) {
+      c.points.push_back({coord(gen), coord(gen), coord(gen)});
+      c.weights.push_back(weight(gen));
+    }
+    c.knots.assign(static_cast<size_t>(degree + 1), 0.0);
+    for (int i = 1; i < n - degree; ++i) c.knots.push_back(i + (i == 3 ? 0.0 : 0.25));
+    c.knots.insert(c.knots.end(), static_cast<size_t>(degree + 1), static_cast<double>(n));
+    c.v0 = 0;
+    c.v1 = n;
+    ASSERT_TRUE(check_nurbs(c));
+    for (int i = 0; i <= 400; ++i) {
+      const double t = n * i / 400.0;
+      const NurbsSpan s = nurbs_span(c, t);
+      EXPECT_LE(s.a, t);
+      EXPECT_GE(s.b, t);
+      const XYZ a = nurbs_point(c, t);
+      const XYZ b = nurbs_span_point(s, t);
+      EXPECT_NEAR(a.x, b.x, 1e-9) << degree << " " << t;
+      EXPECT_NEAR(a.y, b.y, 1e-9) << degree << " " << t;
+      EXPECT_NEAR(a.z, b.z, 1e-9) << degree << " " << t;
+    }
+  }
 }
 
 }  // namespace
