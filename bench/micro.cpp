@@ -1,5 +1,6 @@
 // Micro-benchmarks of the conversion's hot paths: reading a directory entry,
-// reading a number, formatting a number, composing and applying a matrix,
+// walking the directory for its levels, converting a whole document, reading
+// a number, formatting a number, composing and applying a matrix,
 // looking a matrix up in the cache, and flattening a spline segment.
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/document.hpp"
+#include "convert/options.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "dxf/number_format.hpp"
 #include "dxf/output_sink.hpp"
@@ -119,6 +122,32 @@ void BM_get_dd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_get_dd);
+
+// The level walk over a directory of `range(0)` entries on 300 levels.
+void BM_levels(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  IgesFile igs(quiet());
+  igs.open_memory(line_drawing(lines));
+  for (auto _ : state) benchmark::DoNotOptimize(igs.levels());
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(BM_levels)->Arg(4096);
+
+// The whole document of a drawing of lines, written to a sink that drops it.
+void BM_convert_document(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  const std::string drawing = line_drawing(lines);
+  const Options opt;
+  for (auto _ : state) {
+    IgesFile igs(quiet());
+    igs.open_memory(drawing);
+    NullSink sink;
+    convert_document(igs, sink, opt, quiet());
+    benchmark::DoNotOptimize(sink.tell());
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(BM_convert_document)->Arg(4096);
 
 void BM_getd_pd(benchmark::State& state) {
   constexpr int kPoints = 2000;

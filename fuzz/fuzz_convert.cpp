@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/driver.hpp"
+#include "convert/document.hpp"
 #include "convert/options.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"
@@ -50,8 +50,14 @@ class CappedSink : public tavrin::StringSink {
   }
 };
 
+// The work bound of one input, far below the program's: a run that reaches
+// it (41 nested composites of 32767 declared members each reach any bound)
+// stays well inside the fuzzer's timeout even with the sanitizers.
+constexpr int64_t kWorkBound = 10000000;
+
 tavrin::Options options_from(const uint8_t*& data, size_t& size) {
   tavrin::Options opt;
+  opt.work_bound = kWorkBound;
   if (size < 2) return opt;
   const uint8_t a = data[0];
   const uint8_t b = data[1];

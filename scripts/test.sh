@@ -1,34 +1,38 @@
 #!/usr/bin/env bash
-# Builds the program and runs every test: the warnings-as-errors build and the
-# AddressSanitizer/UndefinedBehaviorSanitizer build. Installs the DXF reader
-# the corpus tests check the output with (Debian's python3-ezdxf) and OCCT's
-# IGES reader that the curve tests compare with (libocct-data-exchange-dev)
-# when they are missing.
+# Checks the formatting of src/ and tests/ against .clang-format, then builds
+# the program and runs every test: the warnings-as-errors build and the
+# AddressSanitizer/UndefinedBehaviorSanitizer build. Installs what it needs
+# when it is missing: Debian's clang-format, the DXF reader the corpus tests
+# check the output with (python3-ezdxf), and OCCT's IGES reader that the curve
+# tests compare with (libocct-data-exchange-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! /usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1; then
+# Installs a Debian package (as root) or says how to; $1 is the package, $2
+# what it is for.
+need_package() {
   if [ "$(id -u)" = 0 ]; then
-    echo "installing python3-ezdxf (the DXF reader the corpus tests use)"
+    echo "installing $1 ($2)"
     apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-ezdxf >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$1" >/dev/null
   else
-    echo "python3-ezdxf is missing: run 'sudo apt-get install python3-ezdxf' first" >&2
+    echo "$1 is missing: run 'sudo apt-get install $1' first" >&2
     exit 1
   fi
-fi
+}
 
-if [ ! -e /usr/include/opencascade/IGESControl_Reader.hxx ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "installing libocct-data-exchange-dev (OCCT, which the curve tests compare with)"
-    apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libocct-data-exchange-dev >/dev/null
-  else
-    echo "libocct-data-exchange-dev is missing: the comparison with OCCT's curves is skipped" >&2
-  fi
-fi
+command -v clang-format >/dev/null 2>&1 || need_package clang-format "the formatting check"
+/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1 ||
+  need_package python3-ezdxf "the DXF reader the corpus tests use"
+[ -e /usr/include/opencascade/IGESControl_Reader.hxx ] ||
+  need_package libocct-data-exchange-dev "OCCT, which the curve tests compare with"
 
-jobs=$(nproc)
+# Every C++ file under src/ and tests/ formatted as .clang-format says; a
+# difference is printed and fails the run.
+find src tests -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format --dry-run -Werror
+
+# JOBS sets the parallel build and test jobs (default: one per processor).
+jobs=${JOBS:-$(nproc)}
 for preset in dev asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

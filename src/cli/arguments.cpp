@@ -4,31 +4,53 @@
 
 #include <cstdio>
 
-#include "igs/numbers.hpp"
+#include "cli/long_options.hpp"
 #include "cli/texts.hpp"
+#include "igs/numbers.hpp"
 
 namespace tavrin {
 
-ArgReader::~ArgReader() {
-  if (f_) std::fclose(f_);
+namespace {
+
+bool token_byte(unsigned char c) {
+  return c >= 0x21 && c <= 0x7F;
 }
+
+// The bytes of a response file; empty when it cannot be opened, is a
+// directory, cannot be read or holds more than `limit` bytes.
+std::optional<std::string> read_response_file(const char* name, size_t limit) {
+  std::FILE* f = std::fopen(name, "r");
+  if (f == nullptr) return std::nullopt;
+  // A directory opens on this host but holds no tokens to read.
+  struct stat st {};
+  std::optional<std::string> bytes;
+  if (::fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    std::string b;
+    char chunk[1 << 14];
+    size_t n = 0;
+    while (b.size() <= limit && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.append(chunk, n);
+    if (b.size() <= limit && !std::ferror(f)) bytes = std::move(b);
+  }
+  std::fclose(f);
+  return bytes;
+}
+
+}  // namespace
 
 std::optional<std::string> ArgReader::nextarg() {
   for (;;) {
-    if (f_ != nullptr) {
-      std::string cc;
-      int c = 0;
-      while ((c = std::fgetc(f_)) != EOF && !(c >= 0x21 && c <= 0x7F)) {
-      }
-      if (c != EOF) {
-        cc.push_back(static_cast<char>(c));
-        while (cc.size() < 256 && (c = std::fgetc(f_)) != EOF && c >= 0x21 && c <= 0x7F) {
-          cc.push_back(static_cast<char>(c));
+    if (rsp_) {
+      const std::string& r = *rsp_;
+      while (at_ < r.size() && !token_byte(static_cast<unsigned char>(r[at_]))) ++at_;
+      if (at_ < r.size()) {
+        const size_t from = at_;
+        while (at_ < r.size() && at_ - from < 256 &&
+               token_byte(static_cast<unsigned char>(r[at_]))) {
+          ++at_;
         }
-        return cc;
+        return r.substr(from, at_ - from);
       }
-      std::fclose(f_);
-      f_ = nullptr;
+      rsp_.reset();
       ++i_;
       continue;
     }
@@ -36,15 +58,9 @@ std::optional<std::string> ArgReader::nextarg() {
     const std::string& a = args_[i_];
     if (a.empty() || a[0] != '@') return args_[i_++];
     if (a.size() > 1 && a[1] == '@') return args_[i_++].substr(1);
-    f_ = std::fopen(a.c_str() + 1, "r");
-    if (f_ == nullptr) Diagnostics::errabort("cannot open response-file");
-    // A directory opens on this host but holds no tokens to read.
-    struct stat st {};
-    if (::fstat(fileno(f_), &st) != 0 || S_ISDIR(st.st_mode)) {
-      std::fclose(f_);
-      f_ = nullptr;
-      Diagnostics::errabort("cannot open response-file");
-    }
+    rsp_ = read_response_file(a.c_str() + 1, kMaxResponseFile);
+    if (!rsp_) Diagnostics::errabort("cannot open response-file");
+    at_ = 0;
   }
 }
 
@@ -148,6 +164,7 @@ CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
       if (args.nextarg()) Diagnostics::errabort(text::kOptionsBeforeName);
       break;
     }
+    if (c.size() > 2 && c[0] == '-' && c[1] == '-' && apply_long_option(c, cl)) continue;
     const int sign = c[0] == '+' ? 1 : 0;
     char letter = c.size() > 1 ? c[1] : '\0';
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +13,14 @@ namespace tavrin {
 // files (@NAME) expanded where they stand. A response file's tokens are runs
 // of the bytes 0x21..0x7F, at most 256 bytes each; every other byte separates
 // them. When a response file is used up it is closed and the arguments after
-// it follow.
+// it follow. A response file is read whole when it is reached; one of more
+// than kMaxResponseFile bytes is "cannot open response-file" like one that
+// does not open.
 class ArgReader {
  public:
+  static constexpr size_t kMaxResponseFile = size_t{1} << 20;
+
   explicit ArgReader(std::vector<std::string> args) : args_(std::move(args)) {}
-  ArgReader(const ArgReader&) = delete;
-  ArgReader& operator=(const ArgReader&) = delete;
-  ~ArgReader();
 
   // The next argument; empty when everything is used up.
   std::optional<std::string> nextarg();
@@ -28,7 +28,9 @@ class ArgReader {
  private:
   std::vector<std::string> args_;
   size_t i_ = 0;
-  std::FILE* f_ = nullptr;
+  // The open response file's bytes and the position of the next one.
+  std::optional<std::string> rsp_;
+  size_t at_ = 0;
 };
 
 // What the command line settles before the conversion.
@@ -37,10 +39,12 @@ struct CommandLine {
   std::string InFileName;
   std::string OutPath;
   std::string OutName;
+  bool show_usage = false;    // --help
+  bool show_version = false;  // --version
 };
 
-// Reads every argument: options (an unknown letter is reported and passed
-// over) and the input name, which must come last.
+// Reads every argument: options (an unknown letter or long option is
+// reported and passed over) and the input name, which must come last.
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag);
 
 }  // namespace tavrin

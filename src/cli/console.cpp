@@ -47,7 +47,7 @@ Console::~Console() {
 void Console::write_text(Stream& s, std::string_view sjis) {
   if (s.file == nullptr) return;
   if (s.iconv == nullptr) {
-    std::fwrite(sjis.data(), 1, sjis.size(), s.file);
+    write_bytes(s.file, sjis);
     return;
   }
   // Pure ASCII needs no conversion; anything iconv cannot take goes out as it is.
@@ -67,7 +67,17 @@ void Console::write_text(Stream& s, std::string_view sjis) {
     --inleft;
     --outleft;
   }
-  std::fwrite(outbuf.data(), 1, static_cast<size_t>(outp - outbuf.data()), s.file);
+  write_bytes(s.file, std::string_view(outbuf.data(), static_cast<size_t>(outp - outbuf.data())));
+}
+
+void Console::write_bytes(std::FILE* f, std::string_view bytes) {
+  if (f == nullptr || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) failed_ = true;
+}
+
+void Console::flush_stream(std::FILE* f) {
+  if (f == nullptr) return;
+  if (std::fflush(f) != 0 || std::ferror(f)) failed_ = true;
 }
 
 void Console::out_text(std::string_view sjis) {
@@ -75,16 +85,16 @@ void Console::out_text(std::string_view sjis) {
 }
 
 void Console::out_raw(std::string_view bytes) {
-  if (out_.file) std::fwrite(bytes.data(), 1, bytes.size(), out_.file);
+  write_bytes(out_.file, bytes);
 }
 
 void Console::err_text(std::string_view sjis) {
   write_text(err_, sjis);
-  if (err_.file) std::fflush(err_.file);
+  flush_stream(err_.file);
 }
 
 std::string Console::read_line() {
-  if (out_.file) std::fflush(out_.file);
+  flush_stream(out_.file);
   std::string line;
   if (in_ == nullptr) return line;
   int c = 0;
@@ -96,8 +106,8 @@ std::string Console::read_line() {
 }
 
 void Console::flush() {
-  if (out_.file) std::fflush(out_.file);
-  if (err_.file) std::fflush(err_.file);
+  flush_stream(out_.file);
+  flush_stream(err_.file);
 }
 
 }  // namespace tavrin

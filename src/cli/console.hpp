@@ -9,7 +9,9 @@ namespace tavrin {
 // The program's console streams. Its own texts (help, prompt, messages) are
 // Shift-JIS; they go out as those bytes to files and pipes, and to a
 // terminal whose character set is not Shift-JIS they are shown transcoded
-// to that character set. File names are written as they were typed.
+// to that character set. File names are written as they were typed. Every
+// write and flush is checked: once one fails (a full disk, a pipe whose
+// reader has gone), `failed` says so for the rest of the run.
 class Console {
  public:
   Console(std::FILE* in, std::FILE* out, std::FILE* err);
@@ -24,17 +26,21 @@ class Console {
   // empty at the end of input.
   std::string read_line();
   void flush();
+  bool failed() const { return failed_; }
 
  private:
   struct Stream {
     std::FILE* file = nullptr;
     void* iconv = nullptr;  // iconv_t when the stream is a terminal that needs it
   };
-  static void write_text(Stream& s, std::string_view sjis);
+  void write_text(Stream& s, std::string_view sjis);
+  void write_bytes(std::FILE* f, std::string_view bytes);
+  void flush_stream(std::FILE* f);
 
   std::FILE* in_;
   Stream out_;
   Stream err_;
+  bool failed_ = false;
 };
 
 }  // namespace tavrin

@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "convert/converter.hpp"
-#include "dxf/dxf_writer.hpp"
+#include "cli/input_file.hpp"
+#include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/iges_file.hpp"
 
@@ -49,38 +49,16 @@ std::string find_input(const std::string& name) {
   return slash == std::string::npos ? found : dir + found;
 }
 
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag) {
-  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
-  try {
-    dxf.out_head_sec();
-    dxf.out_table_sec(igs, diag);
-    dxf.out_entit_sec();
-    Converter conv(opt, igs, dxf, diag);
-    if (opt.curves) conv.mark_parameter_curves();
-    for (int32_t pointer = 1;; pointer += 2) {
-      const DirectoryData dd = igs.get_dd(pointer);
-      if (dd.TYP == 0) break;
-      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
-        conv.convert_top(dd, pointer);
-      }
-      if (pointer > INT32_MAX - 2) break;
-    }
-    dxf.out_end();
-  } catch (const FatalError&) {
-    dxf.salvage();
-    throw;
-  }
-}
-
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
             const Diagnostics& diag) {
   IgesFile igs(diag);
-  if (!igs.open(find_input(InFileName))) Diagnostics::errabort("Cannnot open inputput-file");
+  InputFile input;
+  if (!input.open(find_input(InFileName), igs)) Diagnostics::errabort("Cannnot open inputput-file");
   struct stat st {};
   if (opt.freplac == 0 && ::lstat(OutFileName.c_str(), &st) == 0) {
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
+  if (input.is_named_by(OutFileName)) Diagnostics::errabort("Output-file is Input-file");
   FileSink sink;
   if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
   try {

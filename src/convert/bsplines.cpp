@@ -39,7 +39,13 @@ bool Converter::read_nurbs(const DirectoryData& dd, NurbsCurve& c) {
 void Converter::out_curve(const std::function<XYZ(double)>& point,
                           const std::vector<double>& breaks, int samples, const DirectoryData& dd,
                           const char* wrong) {
-  switch (flatten_adaptive(point, breaks, opt_.dvscale, samples, vertices_)) {
+  // Every point of the curve counts as work on the file, so that many curves
+  // that cannot be cut end the run in time.
+  const auto counted = [&](double t) {
+    igs_.add_work();
+    return point(t);
+  };
+  switch (flatten_adaptive(counted, breaks, opt_.dvscale, samples, vertices_)) {
     case FlattenStatus::kDone:
       break;
     case FlattenStatus::kNotFinite:

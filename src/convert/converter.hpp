@@ -17,6 +17,13 @@
 
 namespace tavrin {
 
+// An angular dimension's vertex and the index of the leader being converted
+// (0 for the first leader, anything else for the second).
+struct AXYZ {
+  int16_t a = 0;
+  XYZ xyz;
+};
+
 // Converts IGES entities into DXF entity records: the dispatcher over the
 // entity types and one member group per converter family. The reader has a
 // single parameter cursor, so every case reads all the parameters it needs
@@ -27,11 +34,26 @@ class Converter {
   // the child conversions one top-level entry may cause.
   static constexpr size_t kMaxNesting = 100;
   static constexpr int64_t kMaxNestedCalls = 1000000;
+  // The default work bound of a file: this many units at least, and this
+  // many per byte of input.
+  static constexpr int64_t kMinWorkBound = 200000000;
+  static constexpr int64_t kWorkPerByte = 100;
 
+  // Sets the work bound of igs: the options' one, or else the default.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
 
-  // Converts one top-level directory entry (the driver's call).
+  // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
+
+  // Marks every entry that a surface reaches as a curve of its parameter
+  // space (a 142's B curve, the parameter-space curves of a 141 or a 508, and
+  // the members of those that are composite curves); the conversion then
+  // skips them wherever they are met. Runs before the walk, under --curves.
+  void mark_parameter_curves();
+
+ private:
+  // The matrix tr followed by the view of the run (-V).
+  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
 
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
@@ -49,15 +71,6 @@ class Converter {
   // plane, else a polyline cut to the tolerance.
   void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
 
-  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
-
-  // Marks every entry that a surface reaches as a curve of its parameter
-  // space (a 142's B curve, the parameter-space curves of a 141 or a 508, and
-  // the members of those that are composite curves); the conversion then
-  // skips them wherever they are met. Runs before the walk, under --curves.
-  void mark_parameter_curves();
-
- private:
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
 

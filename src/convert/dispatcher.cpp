@@ -10,6 +10,8 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
+  igs_.set_work_bound(opt.work_bound > 0 ? opt.work_bound
+                                         : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
@@ -21,6 +23,7 @@ void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
 }
 
 bool Converter::enter_child(int32_t ddp) {
+  igs_.add_work();
   if (++nested_calls_ > kMaxNestedCalls) {
     if (nested_calls_ == kMaxNestedCalls + 1) diag_.errmsg("too many nested entities");
     nested_calls_ = kMaxNestedCalls + 1;
@@ -43,7 +46,7 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 
   // Structures and points work in model space; what they convert applies
-  // the view itself. With +D the driver converts every child at top level,
+  // the view itself. With +D the document walk converts every child at top level,
   // so a structure then writes nothing.
   const bool structures = opt_.foutdep == 0;
   switch (dd.TYP) {

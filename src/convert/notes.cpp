@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,7 +23,11 @@ void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
     igs_.getd_pd();  // rotate-internal-text flag
     const XYZ s = igs_.getxyz();
     const std::string raw = igs_.gets_pd();
-    const std::string text = jiscod(raw, opt_.fjiscod);
+    // A CR or LF would end the DXF line and start records of its own; no
+    // Shift-JIS character has those bytes inside it.
+    std::string text = jiscod(raw, opt_.fjiscod);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 
     // The box corners lie at the start point's z.
     const XYZ b{s.x + wt * std::cos(a), s.y + wt * std::sin(a), s.z};

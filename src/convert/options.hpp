@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "geom/trans.hpp"
@@ -21,6 +22,11 @@ struct Options {
   int fptrans = 1;       // -U: children transformed by the parent's matrix
   int foutext = 1;       // -Z: $EXTMAX/$EXTMIN header
   Trans viewpnt = Viewpnt[0];
+
+  // The work bound of the whole file (parameter values read plus child
+  // conversions); 0 takes max(200,000,000, 100 x the input's size in bytes).
+  // Tests and the fuzz target set a lower one.
+  int64_t work_bound = 0;
 
   // Extensions, set by long options only; with their defaults the run is the
   // heritage one, byte for byte.

@@ -46,8 +46,6 @@ const LineTypeEntry kLineTypeTable[] = {
     {"DOTTED", kDotted, "     2", "2.5", {"0.625", "-1.875"}},
 };
 
-constexpr size_t kMaxLayers = 1000;
-
 // The room a group code takes: "%3d" of any int and CR LF.
 constexpr size_t kMaxCode = 16;
 
@@ -165,7 +163,7 @@ void DxfWriter::out_head_sec() {
   any_point_ = false;
 }
 
-void DxfWriter::out_table_sec(IgesFile& igs, const Diagnostics& diag) {
+void DxfWriter::out_table_sec() {
   group(0, "SECTION");
   group(2, "TABLES");
   group(0, "TABLE");
@@ -181,26 +179,15 @@ void DxfWriter::out_table_sec(IgesFile& igs, const Diagnostics& diag) {
     for (const char* element : e.elements) group(49, element);
   }
   group(0, "ENDTAB");
+}
 
-  std::vector<int32_t> lvl;
-  lvl.reserve(kMaxLayers);
-  for (int32_t pointer = 1;; pointer += 2) {
-    const DirectoryData dd = igs.get_dd(pointer);
-    if (dd.TYP == 0) break;
-    if (dd.LVL >= 0 && lvl.size() < kMaxLayers &&
-        std::find(lvl.begin(), lvl.end(), dd.LVL) == lvl.end()) {
-      lvl.push_back(dd.LVL);
-    }
-    if (pointer > INT32_MAX - 2) break;
-  }
-  if (lvl.size() == kMaxLayers) diag.errmsg("too many layers");
-
+void DxfWriter::out_layer_table(std::span<const int32_t> levels) {
   group(0, "TABLE");
   group(2, "LAYER");
   char count[16];
-  std::snprintf(count, sizeof count, "%6d", static_cast<int>(lvl.size() + 1));
+  std::snprintf(count, sizeof count, "%6d", static_cast<int>(levels.size() + 1));
   group(70, count);
-  for (int32_t level : lvl) {
+  for (int32_t level : levels) {
     group(0, "LAYER");
     group(2, std::to_string(level));
   }
@@ -276,7 +263,7 @@ void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
   if (foutply_) {
     switch (ss) {
       case 0:
-        s_ = 1;
+        polyline_ = Polyline::kStarted;
         group(0, "POLYLINE");
         group(66, "1");
         atroutput(dd);
@@ -295,15 +282,15 @@ void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
   }
   switch (ss) {
     case 0:
-      s_ = 1;
+      polyline_ = Polyline::kStarted;
       return;
     case 1:
-      if (s_ == 1) {
-        s_ = 2;
+      if (polyline_ == Polyline::kStarted) {
+        polyline_ = Polyline::kDrawing;
       } else {
-        outline(v0_, v, dd);
+        outline(last_vertex_, v, dd);
       }
-      v0_ = v;
+      last_vertex_ = v;
       return;
     default:
       return;

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf/output_sink.hpp"
-#include "igs/diagnostics.hpp"
 #include "igs/directory.hpp"
-#include "igs/iges_file.hpp"
 #include "igs/vector.hpp"
 
 namespace tavrin {
@@ -34,8 +33,11 @@ class DxfWriter {
 
   // HEADER with placeholder extents (only with foutext).
   void out_head_sec();
-  // TABLES: the fixed line types and a layer for every level of the directory.
-  void out_table_sec(IgesFile& igs, const Diagnostics& diag);
+  // The start of TABLES and its fixed line-type table.
+  void out_table_sec();
+  // The layer table, a layer for each level in turn and then TAVRIN, and the
+  // end of TABLES.
+  void out_layer_table(std::span<const int32_t> levels);
   void out_entit_sec();
   // The end of ENTITIES and of the file, then the extents over the placeholders.
   void out_end();
@@ -44,10 +46,15 @@ class DxfWriter {
   // The same on the way out of a fatal error: raises nothing.
   void salvage() noexcept;
 
+  // Widens the extents to take in a.
   void setext(XYZ a);
 
+  // The attribute groups of an entity: line type 6 (LFP 1 to 5), colour 62
+  // (COL 1 to 8), layer 8 (the level, or TAVRIN for kProgramLevel).
   void atroutput(const DirectoryData& dd);
+  // The point a as groups 10/20/30, taken into the extents.
   void xyzoutput0(XYZ a);
+  // The point a as groups 11/21/31, taken into the extents.
   void xyzoutput1(XYZ a);
   void outpoint(XYZ v0, const DirectoryData& dd);
   void outline(XYZ v0, XYZ v1, const DirectoryData& dd);
@@ -76,8 +83,13 @@ class DxfWriter {
   XYZ extmax_;
   XYZ extmin_;
   bool any_point_ = false;
-  int s_ = 0;
-  XYZ v0_;
+
+  // Where a polyline written as a chain of LINEs stands: kNone before any
+  // start (a vertex then draws from the origin), kStarted waiting for its
+  // first vertex, kDrawing with last_vertex_ to draw the next line from.
+  enum class Polyline { kNone, kStarted, kDrawing };
+  Polyline polyline_ = Polyline::kNone;
+  XYZ last_vertex_;
 };
 
 }  // namespace tavrin

@@ -26,6 +26,7 @@ bool ByteSource::open(const std::string& path) {
   }
   fd_ = fd;
   pos_ = 0;
+  size_ = st.st_size;
   return true;
 }
 
@@ -34,6 +35,7 @@ void ByteSource::open_memory(std::string data) {
   mem_ = std::move(data);
   memory_ = true;
   pos_ = 0;
+  size_ = static_cast<int64_t>(mem_.size());
 }
 
 void ByteSource::close() {
@@ -41,6 +43,7 @@ void ByteSource::close() {
   fd_ = -1;
   memory_ = false;
   mem_.clear();
+  size_ = 0;
   for (Slot& s : slots_) s.start = -1;
 }
 

@@ -28,6 +28,8 @@ class ByteSource {
   // Sets the position; false for a negative position.
   bool seek(int64_t pos);
   int64_t tell() const { return pos_; }
+  // The size of the file or buffer in bytes, as it was when opened.
+  int64_t size() const { return size_; }
 
   // Reads at most `limit` bytes into dst, stopping after a line feed, and
   // returns how many were read (0 at the end of the file). The bytes are not
@@ -57,6 +59,7 @@ class ByteSource {
   bool memory_ = false;
   std::string mem_;
   int64_t pos_ = 0;
+  int64_t size_ = 0;
   uint64_t clock_ = 0;
   std::array<Slot, kSlots> slots_;
 };

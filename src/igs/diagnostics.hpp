@@ -16,6 +16,9 @@ class FatalError : public std::runtime_error {
 
 // The one channel for the program's diagnostics. Every message is the line
 // "**//** error **//** " + text; the sink receives it whole, line feed included.
+// The texts, written where each fault is found, are kept byte for byte,
+// misspellings included ("Cannnot open inputput-file", "Parmeter"), because
+// scripts match them.
 class Diagnostics {
  public:
   using Sink = std::function<void(std::string_view)>;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,33 +17,6 @@ namespace {
 // stops there too, since a NUL is neither blank, sign nor digit.
 std::string_view field(const char* rec, int first, int last) {
   return {rec + first - 1, static_cast<size_t>(last - first + 1)};
-}
-
-// scan_int of an 8-column field. The usual layout, blanks and then digits,
-// is read eight bytes at once; every other goes to scan_int.
-[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    uint64_t x = 0;
-    std::memcpy(&x, p, 8);
-    const uint64_t y = x ^ (kOnes * ' ');
-    // 0x80 in every byte that is a blank, 0 in the others.
-    const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
-    const uint64_t other = ~blank & (kOnes * 0x80);
-    if (other == 0) return false;  // all blank
-    // The blanks, read as zeros, must all come before the first other byte.
-    const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
-        ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
-      uint64_t d = z - kOnes * '0';
-      d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-      d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-      d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
-      value = static_cast<int32_t>(d);
-      return true;
-    }
-  }
-  return scan_int(std::string_view(p, 8), value);
 }
 
 // scan_int of a 2-column field: two digits, or a blank and a digit, at once.
@@ -71,9 +43,14 @@ template <typename T>
   if (read) out = static_cast<T>(v);
 }
 
-// The fields of an entry's first record.
+// The fields of an entry's first record; only TYP and LVL unless kAll.
+template <bool kAll>
 void take_first(const char* r, DirectoryData& dd) {
   take(r, 1, 8, dd.TYP);
+  if constexpr (!kAll) {
+    take(r, 33, 40, dd.LVL);
+    return;
+  }
   take(r, 9, 16, dd.PDP);
   take(r, 17, 24, dd.STR);
   take(r, 25, 32, dd.LFP);
@@ -114,14 +91,31 @@ const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
   return r;
 }
 
-// The characters a number is collected from, as they are stored (a D reads
-// as E); 0 for every other character, which ends the number.
-constexpr std::array<char, 256> kNumberChars = [] {
-  std::array<char, 256> t{};
-  for (char c : std::string_view("0123456789.+-E ")) t[static_cast<unsigned char>(c)] = c;
-  t['D'] = 'E';
-  return t;
-}();
+// The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
+// a fixed open-addressed table kept at most half full, so an insert costs the
+// same however many are there.
+class LevelSet {
+ public:
+  LevelSet() { slots_.fill(kEmpty); }
+
+  // Adds a level (0 or above); false when it was there already.
+  bool insert(int32_t level) {
+    uint32_t i = (static_cast<uint32_t>(level) * 2654435761u) >> (32 - kBits);
+    while (slots_[i] != kEmpty) {
+      if (slots_[i] == level) return false;
+      i = (i + 1) & (kSize - 1);
+    }
+    slots_[i] = level;
+    return true;
+  }
+
+ private:
+  static constexpr int kBits = 11;
+  static constexpr uint32_t kSize = 1u << kBits;
+  static_assert(kSize >= 2 * IgesFile::kMaxLayers);
+  static constexpr int32_t kEmpty = -1;
+  std::array<int32_t, kSize> slots_;
+};
 
 }  // namespace
 
@@ -158,7 +152,8 @@ void IgesFile::locate_directory() {
   dd_located_ = true;
 }
 
-DirectoryData IgesFile::get_dd(int32_t ddp) {
+template <bool kAll>
+DirectoryData IgesFile::read_dd(int32_t ddp) {
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
@@ -171,27 +166,45 @@ DirectoryData IgesFile::get_dd(int32_t ddp) {
       src_.seek(pos + linelength_);
       return dd;
     }
-    take_first(r, dd);
+    take_first<kAll>(r, dd);
     int32_t second_type = 0;
     if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
       diag_.errmsg("Entity Type Number do not match");
     }
-    take_second(r + linelength_, dd);
+    if constexpr (kAll) take_second(r + linelength_, dd);
     src_.seek(pos + 2 * linelength_);
     return dd;
   }
 
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
-  take_first(ddbuf_, dd);
+  take_first<kAll>(ddbuf_, dd);
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     diag_.errmsg("Entity Type Number do not match");
   }
   if (!have_second) return dd;
-  take_second(ddbuf_, dd);
+  if constexpr (kAll) take_second(ddbuf_, dd);
   return dd;
+}
+
+DirectoryData IgesFile::get_dd(int32_t ddp) {
+  return read_dd<true>(ddp);
+}
+
+std::vector<int32_t> IgesFile::levels() {
+  std::vector<int32_t> lvl;
+  lvl.reserve(kMaxLayers);
+  LevelSet seen;
+  for (int32_t pointer = 1;; pointer += 2) {
+    const DirectoryData dd = read_dd<false>(pointer);
+    if (dd.TYP == 0) break;
+    if (dd.LVL >= 0 && lvl.size() < kMaxLayers && seen.insert(dd.LVL)) lvl.push_back(dd.LVL);
+    if (pointer > INT32_MAX - 2) break;
+  }
+  if (lvl.size() == kMaxLayers) diag_.errmsg("too many layers");
+  return lvl;
 }
 
 void IgesFile::set_pd(int32_t pdp, int32_t plc) {
@@ -223,7 +236,12 @@ bool IgesFile::next_number_record() {
   return true;
 }
 
+void IgesFile::too_much_work() {
+  Diagnostics::errabort("too much work for this file");
+}
+
 double IgesFile::getdd_pd() {
+  add_work();
   // Usually a number and its delimiter lie in the rest of one record, perhaps
   // after the blanks that fill the record before: such a number is read in
   // place. What scan_parameter cannot read, and numbers that run on into the

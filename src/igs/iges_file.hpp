@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ class IgesFile {
   // The first call measures the record length and finds the Directory section.
   DirectoryData get_dd(int32_t ddp);
 
+  // At most this many levels are listed by levels().
+  static constexpr size_t kMaxLayers = 1000;
+
+  // The levels of the directory (LVL 0 and above), in order of first
+  // appearance, read entry by entry from the first to the first blank entry
+  // with get_dd's reads and messages; the list stops growing at kMaxLayers,
+  // and when it is full, which is also when exactly kMaxLayers levels are
+  // there, "too many layers" is reported after the walk.
+  std::vector<int32_t> levels();
+
   // Places the cursor on the parameter data starting at record pdp, with
   // plc records to read. Reads nothing.
   void set_pd(int32_t pdp, int32_t plc);
@@ -46,16 +57,34 @@ class IgesFile {
   // True once a read since set_pd ran past the entity's last record (and so
   // read 0.0): the parameters ended before the count that was read.
   bool pd_used_up() const { return linecount_ < 0; }
+  // The size of the input in bytes.
+  int64_t size() const { return src_.size(); }
+
+  // The work done on this file: one unit for every parameter value read (a
+  // number, a string's count, and every read past an entity's end that gives
+  // 0.0) and one for every add_work call. Once it passes the bound the run
+  // ends: "too much work for this file". Unbounded until set.
+  void set_work_bound(int64_t bound) { work_bound_ = bound; }
+  void add_work() {
+    if (++work_ > work_bound_) [[unlikely]]
+      too_much_work();
+  }
+  int64_t work() const { return work_; }
 
  private:
   // A line read of at most `limit` bytes into buf_; the rest of buf_ is
   // cleared. False at the end of the file.
   bool read_record(char* buf, int limit);
   void locate_directory();
+  // get_dd, taking every field (kAll) or only TYP and LVL; the reads, the
+  // messages and the position left are the same either way.
+  template <bool kAll>
+  DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  [[noreturn, gnu::cold]] static void too_much_work();
 
   const Diagnostics& diag_;
   ByteSource src_;
@@ -70,6 +99,8 @@ class IgesFile {
   int clmpos_ = 81;
   int64_t linecount_ = 0;
   char pdstr_[1001] = {};
+  int64_t work_ = 0;
+  int64_t work_bound_ = INT64_MAX;
 };
 
 }  // namespace tavrin

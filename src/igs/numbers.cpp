@@ -30,11 +30,7 @@ constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1000
       (a & (kOnes * 0xF0)) | (((a & (kOnes * 0x0F)) + kOnes * 0x06) & (kOnes * 0x10));
   const int k = other == 0 ? 8 : std::countr_zero(other) >> 3;
   // The k digits at the top of the word, as an 8-digit number with leading zeros.
-  uint64_t d = k == 0 ? 0 : a << (8 * (8 - k));
-  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
-  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
-  d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
-  value = d;
+  value = eight_digits(k == 0 ? 0 : a << (8 * (8 - k)));
   return k;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavrin {
@@ -43,6 +46,47 @@ inline bool scan_int(std::string_view text, int32_t& value) {
   value = static_cast<int32_t>(v);
   return true;
 }
+
+// The value of eight digits held in a word as they lie in memory (the first
+// digit in the lowest byte), each byte already turned into 0-9.
+[[gnu::always_inline]] inline uint64_t eight_digits(uint64_t d) {
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFF;
+  d = (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFF;
+  return d;
+}
+
+// scan_int of an 8-column field at p. The usual layout, blanks and then
+// digits, is read eight bytes at once; every other goes to scan_int.
+[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    uint64_t x = 0;
+    std::memcpy(&x, p, 8);
+    const uint64_t y = x ^ (kOnes * ' ');
+    // 0x80 in every byte that is a blank, 0 in the others.
+    const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
+    const uint64_t other = ~blank & (kOnes * 0x80);
+    if (other == 0) return false;  // all blank
+    // The blanks, read as zeros, must all come before the first other byte.
+    const uint64_t z = x + (blank >> 7) * 0x10;
+    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
+        ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
+      value = static_cast<int32_t>(eight_digits(z - kOnes * '0'));
+      return true;
+    }
+  }
+  return scan_int(std::string_view(p, 8), value);
+}
+
+// The characters a parameter number is collected from, as they are stored
+// (a D reads as E); 0 for every other character, which ends the number.
+inline constexpr std::array<char, 256> kNumberChars = [] {
+  std::array<char, 256> t{};
+  for (char c : std::string_view("0123456789.+-E ")) t[static_cast<unsigned char>(c)] = c;
+  t['D'] = 'E';
+  return t;
+}();
 
 // How scan_parameter ended.
 enum class Decimal {

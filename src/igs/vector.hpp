@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 
 namespace tavrin {
 
@@ -18,13 +17,6 @@ struct ABCXYZ {
   double ax = 0.0, bx = 0.0, cx = 0.0, dx = 0.0;
   double ay = 0.0, by = 0.0, cy = 0.0, dy = 0.0;
   double az = 0.0, bz = 0.0, cz = 0.0, dz = 0.0;
-};
-
-// An angular dimension's vertex and the index of the leader being converted
-// (0 for the first leader, anything else for the second).
-struct AXYZ {
-  int16_t a = 0;
-  XYZ xyz;
 };
 
 inline constexpr XYZ xyz0{0.0, 0.0, 0.0};

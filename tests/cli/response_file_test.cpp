@@ -76,6 +76,33 @@ TEST_F(ResponseFile, FilesThatCannotBeOpened) {
   }
 }
 
+TEST_F(ResponseFile, FileIsReadUpToOneMebibyte) {
+  // 1 MiB is 1,048,576 bytes: 4096 lines of 255 bytes of "-A" tokens padded
+  // with blanks and a line feed, then one more byte past the limit.
+  std::string mib;
+  for (int i = 0; i < 4096; ++i) mib += "-A" + std::string(253, ' ') + "\n";
+  ASSERT_EQ(mib.size(), size_t{1} << 20);
+  {
+    SCOPED_TRACE("exactly 1 MiB");
+    std::string fatal;
+    EXPECT_EQ(all_arguments({file("full", mib), "PART"}, &fatal).size(), 4097u);
+    EXPECT_EQ(fatal, "");
+  }
+  {
+    SCOPED_TRACE("one byte more: no token of it is used");
+    std::string fatal;
+    EXPECT_EQ(all_arguments({"-R", file("over", mib + "-"), "PART"}, &fatal), (Args{"-R"}));
+    EXPECT_EQ(fatal, "cannot open response-file");
+  }
+  {
+    // Without the limit it yields no token and never ends.
+    SCOPED_TRACE("a device of endless zero bytes");
+    std::string fatal;
+    EXPECT_EQ(all_arguments({"@/dev/zero", "PART"}, &fatal), Args{});
+    EXPECT_EQ(fatal, "cannot open response-file");
+  }
+}
+
 TEST_F(ResponseFile, OptionsTakeTheirValuesFromTheFile) {
   const std::string at = file("r", "-N\nNEW.TXT -O out\n-V(1,2,3,4,\n5,6,7,8,9,10,11,12)\nPART\n");
   const Parsed p = parse({at});

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "cli/arguments.hpp"
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
@@ -209,10 +209,13 @@ TEST(Arcs, VanishingRadiusGivesAPoint) {
   }
 }
 
-Options options_from(const std::vector<std::string>& args) {
-  const Diagnostics diag([](std::string_view) {});
-  ArgReader reader(args);
-  return read_arguments(reader, diag).opt;
+// The XZ view (-V1), which turns every arc into a polyline, with the chord
+// tolerance given (-C).
+Options side_view(double tolerance) {
+  Options opt;
+  opt.viewpnt = Viewpnt[1];
+  opt.dvscale = tolerance;
+  return opt;
 }
 
 // The chord count is capped at 32767 chords (32768 vertices): a tolerance
@@ -221,21 +224,21 @@ Options options_from(const std::vector<std::string>& args) {
 TEST(Arcs, ChordCap) {
   struct Case {
     const char* name;
-    std::vector<std::string> args;
+    double tolerance;
     std::string arc;
   };
   const std::vector<Case> cases = {
-      {"-C0", {"-C0", "-V1", "A.IGS"}, kQuarter},
-      {"negative tolerance", {"-C-1", "-V1", "A.IGS"}, kQuarter},
-      {"NaN tolerance", {"-CNAN", "-V1", "A.IGS"}, kQuarter},
+      {"-C0", 0.0, kQuarter},
+      {"negative tolerance", -1.0, kQuarter},
+      {"NaN tolerance", std::numeric_limits<double>::quiet_NaN(), kQuarter},
       // sqrt(1e12) (pi/2) / sqrt(0.8) = 1.76e6 chords.
-      {"huge radius", {"-V1", "A.IGS"}, "100,0.,0.,0.,1E12,0.,0.,1E12;"},
+      {"huge radius", 0.1, "100,0.,0.,0.,1E12,0.,0.,1E12;"},
       // An infinite radius makes the quotient infinite.
-      {"infinite radius", {"-V1", "A.IGS"}, "100,0.,0.,0.,1E999,0.,0.,10.;"},
+      {"infinite radius", 0.1, "100,0.,0.,0.,1E999,0.,0.,10.;"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const auto r = convert_string(drawing(k.arc), options_from(k.args));
+    const auto r = convert_string(drawing(k.arc), side_view(k.tolerance));
     const Polyline p = read_polyline(entities(r.dxf));
     EXPECT_TRUE(p.header);
     EXPECT_EQ(p.vertices, 32768u);
@@ -247,7 +250,7 @@ TEST(Arcs, ChordCap) {
 
 TEST(Arcs, ToleranceSetsTheChordCount) {
   // -C0.001: n = sqrt(10) (pi/2) / sqrt(0.008) = 4.96729 / 0.0894427 = 55.5 -> 55.
-  const auto r = convert_string(drawing(kQuarter), options_from({"-C0.001", "-V1", "A.IGS"}));
+  const auto r = convert_string(drawing(kQuarter), side_view(0.001));
   EXPECT_EQ(read_polyline(entities(r.dxf)).vertices, 56u);
 }
 

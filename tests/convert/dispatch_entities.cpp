@@ -75,7 +75,7 @@ TEST(Dispatch, PointWithDisplaySymbol) {
   const std::vector<Case> cases = {
       {"+S: the symbol only, no POINT", 1, 0, 0, line_rec({5, 6, 7}, {6, 6, 7})},
       {"-S: the POINT only", 0, 0, 0, point_rec({5, 6, 7})},
-      // +D lets the driver convert the subordinate line and the definition
+      // +D lets the document walk convert the subordinate line and the definition
       // (which draws nothing) too; the point itself is not silenced.
       {"+D +S", 1, 1, 0, line_rec({0, 0, 0}, {1, 0, 0}) + line_rec({5, 6, 7}, {6, 6, 7})},
       {"+D -S", 0, 1, 0, line_rec({0, 0, 0}, {1, 0, 0}) + point_rec({5, 6, 7})},

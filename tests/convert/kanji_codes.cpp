@@ -9,6 +9,7 @@
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -119,7 +120,7 @@ TEST(KanjiCode, UnknownModeEndsTheRunAtTheFirstNoteString) {
     b.add(110, "110,0.,0.,0.,2.,0.,0.;");
     const Conversion c = convert_string(b.str(), opt);
     EXPECT_TRUE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** -Jn n is wrong\n");
+    EXPECT_EQ(c.messages, msg("-Jn n is wrong"));
     EXPECT_EQ(entities(c.dxf),
               crlf({"  0", "LINE", "  8", "0", " 10", "0.000000", " 20", "0.000000", " 30",
                     "0.000000", " 11", "1.000000", " 21", "0.000000", " 31", "0.000000"}));
@@ -130,7 +131,7 @@ TEST(KanjiCode, UnknownModeEndsTheRunAtTheFirstNoteString) {
     b.add(212, note_params(""));
     const Conversion c = convert_string(b.str(), opt);
     EXPECT_TRUE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** -Jn n is wrong\n");
+    EXPECT_EQ(c.messages, msg("-Jn n is wrong"));
   }
   {
     SCOPED_TRACE("no note: a normal run");

@@ -10,6 +10,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -124,7 +125,7 @@ TEST(Leader, SegmentsAndTheirCount) {
     b.add(leader(kLeader, 4));
     const Conversion c = convert_string(b.str());
     EXPECT_FALSE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** number of segments is wrong Type214\n");
+    EXPECT_EQ(c.messages, msg("number of segments is wrong Type214"));
     EXPECT_EQ(entities(c.dxf), line({0, 0, 0}, {10, 0, 0}));
   }
 }

@@ -10,6 +10,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -266,9 +267,41 @@ TEST(GeneralNote, LongTexts) {
     b.add(e);
     const Conversion c = convert_string(b.str(), no_frames());
     EXPECT_FALSE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** Strings is too long\n");
+    EXPECT_EQ(c.messages, msg("Strings is too long"));
     EXPECT_EQ(entities(c.dxf),
               text_rec({1, 2, 0}, 4, 0, 1, 0, 0, text) + text_rec({1, 2, 0}, 4, 0, 1, 0, 0, "OK"));
+  }
+}
+
+TEST(GeneralNote, LineEndsInTheTextAreWrittenAsBlanks) {
+  // Each CR or LF would end the value's line and make the bytes after it
+  // records of their own (here a LINE and a CIRCLE); each is written as a
+  // blank and the text stays one value. Every other byte is kept.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"CR bytes forming records", "X\r  0\rLINE\r  8\r0\r 10\r5.0\r  0\rCIRCLE\r 40\r9.0\rY",
+       "X   0 LINE   8 0  10 5.0   0 CIRCLE  40 9.0 Y"},
+      {"a CR between other bytes", "\x01\rA\x7f\x81", "\x01 A\x7f\x81"},
+      // A line feed also ends the line read of the record that holds it, so
+      // the text goes on with the NUL bytes behind it, which end the string.
+      {"a line feed", "AB\nC", "AB "},
+      {"CR LF", "AB\r\nC", "AB  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A line before the note gives the Parameter section a first record
+    // that a line feed in the note's record cannot hide.
+    IgesBuilder b;
+    b.add(110, "110,0.,0.,0.,1.,0.,0.;");
+    b.add(note({string_params("3,6.,4.", kPi2, "0.", "0", "1.,2.,0.", c.text)}));
+    const Conversion conv = convert_string(b.str(), no_frames());
+    EXPECT_EQ(conv.messages, "");
+    EXPECT_EQ(entities(conv.dxf),
+              line_rec({0, 0, 0}, {1, 0, 0}) + text_rec({1, 2, 0}, 4, 0, 1, 0, 0, c.written));
   }
 }
 
@@ -281,7 +314,7 @@ TEST(GeneralNote, StringPastTheEntityRecordsEndsTheRun) {
   b.add(e);
   const Conversion c = convert_string(b.str());
   EXPECT_TRUE(c.fatal);
-  EXPECT_EQ(c.messages, "**//** error **//** line over\n");
+  EXPECT_EQ(c.messages, msg("line over"));
   EXPECT_EQ(entities(c.dxf), "");
 }
 

@@ -13,6 +13,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -207,7 +208,7 @@ TEST(SplineCurve, UnmeetableToleranceEndsTheRun) {
   for (const auto& [what, c] : cases) {
     SCOPED_TRACE(what);
     EXPECT_TRUE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** cannot dividion Type112\n");
+    EXPECT_EQ(c.messages, msg("cannot dividion Type112"));
     EXPECT_EQ(entities(c.dxf), header);
   }
   // The tolerance is met or not only where a segment is drawn.

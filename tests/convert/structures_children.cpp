@@ -17,7 +17,7 @@
 namespace tavrin::test {
 namespace {
 
-// The status field of a child that is blanked as well: the driver skips it
+// The status field of a child that is blanked as well: the document walk skips it
 // even under +D.
 const char* const kBlankedSubordinate = "01010000";
 
@@ -75,7 +75,7 @@ TEST(Structures, ChildrenApplyTheViewOnce) {
 }
 
 // Each structure type with five blanked child lines L1..L5, Li from (i,0,0)
-// to (i,1,0). The driver never converts a blanked entry, so every line in
+// to (i,1,0). The document walk never converts a blanked entry, so every line in
 // the output comes through the structure; under +D the structure writes
 // nothing and the output is empty.
 TEST(Structures, ParametersReadAndChildOrderOfEveryStructure) {
@@ -147,9 +147,9 @@ TEST(Structures, ParametersReadAndChildOrderOfEveryStructure) {
   }
 }
 
-// A composite curve under +D: the driver converts its constituents at top
+// A composite curve under +D: the document walk converts its constituents at top
 // level, each once, and the composite itself writes nothing.
-TEST(Structures, CompositeCurveUnderPlusDLeavesItsConstituentsToTheDriver) {
+TEST(Structures, CompositeCurveUnderPlusDLeavesItsConstituentsToTheDocumentWalk) {
   IgesBuilder b;
   const int l1 = add_child(b, 110, "110,1.,0.,0.,1.,1.,0.;");
   const int l2 = add_child(b, 110, "110,2.,0.,0.,2.,1.,0.;");
@@ -238,7 +238,7 @@ TEST(Structures, SubfigureInstanceUnderDSAndU) {
   };
   const std::vector<Case> cases = {
       {"default", 0, 1, 1, line_rec({10, 0, 0}, {12, 0, 0})},
-      // The driver converts the line itself; the instance writes nothing.
+      // The document walk converts the line itself; the instance writes nothing.
       {"+D", 1, 1, 1, line_rec({0, 0, 0}, {1, 0, 0})},
       {"-S", 0, 0, 1, ""},
       // The line gets its own matrix only: the placement is lost with the

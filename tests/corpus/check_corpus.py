@@ -21,7 +21,9 @@ checked for:
 - for many drawings, one or two facts of their own (CHECKS below).
 
 Ends with the line 'N passed, N failed'; the exit status is 1 when any case
-failed.
+failed. Without a corpus folder (an empty --corpus, or one that holds no
+drawing) it says so in one line and exits with SKIPPED (77), which ctest
+reports as a skipped test.
 """
 
 import argparse
@@ -35,6 +37,8 @@ from collections import Counter
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 import iges_model as im  # noqa: E402
+
+SKIPPED = 77
 
 OPTION_SETS = ["", "-V1", "-V3", "-P", "+D", "+A -S -U", "-J1", "-C0.01"]
 
@@ -703,6 +707,11 @@ def main():
     ap.add_argument("--corpus", required=True)
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
+    if not args.names and not (
+        os.path.isdir(args.corpus) and any(f.endswith(".igs") for f in os.listdir(args.corpus))
+    ):
+        print("skipped: no public corpus of IGES drawings at '%s' (TAVRIN_CORPUS_DIR)" % args.corpus)
+        return SKIPPED
     try:
         import ezdxf  # noqa: F401
     except ImportError:

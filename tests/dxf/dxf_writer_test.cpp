@@ -1,18 +1,27 @@
+// The DXF writer: groups, entity records, the polyline state, the extents
+// and the document around them. The writer composes groups in place in one
+// buffer and hands it to the sink in chunks, so long runs also check what
+// comes out across every chunk boundary.
+
 #include "dxf/dxf_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dxf/output_sink.hpp"
 #include "support/dxf_text.hpp"
+#include "support/printf_text.hpp"
 
 namespace tavrin {
 namespace {
 
 using test::crlf;
+using test::printf_text;
 
 DirectoryData attributes(int32_t lfp, int32_t col, int32_t lvl) {
   DirectoryData dd;
@@ -51,6 +60,66 @@ TEST(Group, LineFeedInAValueBecomesCrLf) {
   Writer w;
   w.dxf.group(1, "a\nb");
   EXPECT_EQ(w.text(), "  1\r\na\r\nb\r\n");
+}
+
+// A value as its line is written: each line feed in it becomes CR LF, and
+// CR LF ends it.
+std::string value_line(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r + "\r\n";
+}
+
+// A long run of every kind of group, values of every length (some with line
+// feeds, some longer than the room a group is composed in) and codes of
+// every width come out as "%3d\r\n" and the value's own line would write
+// them, across every chunk boundary.
+TEST(Group, LongRunComesOutAsPrintfWritesIt) {
+  std::mt19937_64 rng(11);
+  StringSink sink;
+  DxfWriter dxf(sink, true, true);
+  std::string want;
+  const int codes[] = {0, 1, 8, 10, 62, 100, 999, 1000, 12345, -1, -99, -100};
+  for (int i = 0; i < 60000; ++i) {
+    const int code = codes[rng() % (sizeof codes / sizeof codes[0])];
+    switch (rng() % 4) {
+      case 0: {
+        const double v = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) /
+                         static_cast<double>(1 + rng() % 1000);
+        dxf.group_real(code, v);
+        want += printf_text("%3d\r\n", code) + printf_text("%f\r\n", v);
+        break;
+      }
+      case 1: {
+        const int32_t v = static_cast<int32_t>(rng());
+        dxf.group_int(code, v);
+        want += printf_text("%3d\r\n", code) + std::to_string(v) + "\r\n";
+        break;
+      }
+      default: {
+        // Mostly short texts, many of a few hundred bytes, now and then a
+        // very long one; half of them with line feeds anywhere, at the ends
+        // too.
+        const uint64_t kind = rng() % 8;
+        const size_t n = kind == 0 ? rng() % 3000 : kind < 3 ? rng() % 1200 : rng() % 24;
+        const bool lines = rng() % 2 == 0;
+        std::string text;
+        for (size_t k = 0; k < n; ++k) {
+          text += lines && rng() % 50 == 0 ? '\n' : static_cast<char>('A' + rng() % 26);
+        }
+        dxf.group(code, text);
+        want += printf_text("%3d\r\n", code) + value_line(text);
+        break;
+      }
+    }
+  }
+  dxf.flush();
+  ASSERT_GT(want.size(), size_t{4} << 20);
+  ASSERT_EQ(sink.data().size(), want.size());
+  EXPECT_TRUE(sink.data() == want);
 }
 
 TEST(Atroutput, GroupsAndTheirRanges) {
@@ -297,6 +366,26 @@ TEST(Document, NoHeaderWithoutExtents) {
   EXPECT_EQ(w.sink.data(), crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", "  8", "1",
                                  " 10", "1.000000", " 20", "2.000000", " 30", "3.000000", "  0",
                                  "ENDSEC", "  0", "EOF"}));
+}
+
+// The header's extents, patched at the end, land at their place whatever
+// was flushed before.
+TEST(Document, ExtentsArePatchedAfterManyChunks) {
+  StringSink sink;
+  DxfWriter dxf(sink, true, true);
+  dxf.out_head_sec();
+  dxf.out_entit_sec();
+  DirectoryData dd;
+  dd.LVL = 3;
+  for (int i = 0; i < 20000; ++i) dxf.outline({i * 0.5, -1.0 * i, 2.0}, {1.0, 2.0, 3.0}, dd);
+  dxf.out_end();
+  const std::string& out = sink.data();
+  const std::string extents =
+      "  9\r\n$EXTMAX\r\n 10\r\n    9999.500000\r\n 20\r\n       2.000000\r\n"
+      " 30\r\n       3.000000\r\n  9\r\n$EXTMIN\r\n 10\r\n       0.000000\r\n"
+      " 20\r\n  -19999.000000\r\n 30\r\n       2.000000\r\n";
+  EXPECT_EQ(out.rfind("  0\r\nSECTION\r\n  2\r\nHEADER\r\n", 0), 0u);
+  EXPECT_EQ(out.substr(out.find("  9\r\n$EXTMAX"), extents.size()), extents);
 }
 
 }  // namespace

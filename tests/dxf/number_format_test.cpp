@@ -1,3 +1,8 @@
+// Reals as C's "%f" writes them, and the fixed-width extents of the header:
+// every kind of double against printf itself, at every binary exponent, at
+// the edges of the integer widths the formatter works in and at every kind
+// of tie of the sixth decimal.
+
 #include "dxf/number_format.hpp"
 
 #include <gtest/gtest.h>
@@ -12,13 +17,31 @@
 #include <string>
 #include <vector>
 
+#include "support/printf_text.hpp"
+
 namespace tavrin {
 namespace {
 
-std::string c_format(const char* format, double v) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
+using test::printf_text;
+
+std::string put(double v) {
+  char buf[kMaxFixed];
+  return std::string(buf, put_f(buf, v));
+}
+
+// Compares a formatter with "%f" on every value; reports the first few that differ.
+template <typename Format>
+void expect_as_printf(const std::vector<double>& values, Format format) {
+  int failures = 0;
+  for (double v : values) {
+    const std::string want = printf_text("%f", v);
+    const std::string got = format(v);
+    if (got != want && ++failures <= 20) {
+      ADD_FAILURE() << "bits " << std::hex << std::bit_cast<uint64_t>(v) << ": got " << got
+                    << ", printf gives " << want;
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // Every kind of double the writers meet, and the kinds where a formatter of
@@ -85,16 +108,7 @@ std::vector<double> table_of_values() {
 TEST(FormatF, MatchesCPrintfForEveryValue) {
   const std::vector<double> values = table_of_values();
   ASSERT_GT(values.size(), 50000u);
-  int failures = 0;
-  for (double v : values) {
-    const std::string want = c_format("%f", v);
-    const std::string got = format_f(v);
-    if (got != want && ++failures <= 20) {
-      ADD_FAILURE() << "bits " << std::hex << std::bit_cast<uint64_t>(v) << ": got " << got
-                    << ", printf gives " << want;
-    }
-  }
-  EXPECT_EQ(failures, 0);
+  expect_as_printf(values, format_f);
 }
 
 TEST(FormatF, AppendsToWhatIsThere) {
@@ -125,7 +139,7 @@ TEST(FormatF, SpecialValues) {
 
 TEST(FormatExtent, NeverWiderThan15AndPrintfWhereThatFits) {
   for (double v : table_of_values()) {
-    const std::string wide = c_format("%15.6f", v);
+    const std::string wide = printf_text("%15.6f", v);
     const std::string got = format_extent(v);
     if (wide.size() == 15) {
       ASSERT_EQ(got, wide);
@@ -157,6 +171,69 @@ TEST(FormatExtent, Examples) {
       {-std::numeric_limits<double>::quiet_NaN(), "           -nan"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_extent(c.v), c.want);
+}
+
+TEST(PutF, EveryBinaryExponent) {
+  std::mt19937_64 rng(42);
+  std::vector<double> v;
+  for (uint64_t biased = 0; biased < 0x7FF; ++biased) {
+    // The smallest and largest mantissa of the exponent, and random ones.
+    for (uint64_t m : {uint64_t{0}, uint64_t{1}, (uint64_t{1} << 52) - 1}) {
+      v.push_back(std::bit_cast<double>(biased << 52 | m));
+    }
+    for (int i = 0; i < 40; ++i) {
+      v.push_back(std::bit_cast<double>(biased << 52 | (rng() & ((uint64_t{1} << 52) - 1))));
+    }
+  }
+  for (size_t i = 0, n = v.size(); i < n; ++i) v.push_back(-v[i]);
+  expect_as_printf(v, put);
+}
+
+TEST(PutF, TiesAndNearTiesOfTheSixthDecimal) {
+  std::vector<double> v;
+  // An odd number of 128ths is exactly halfway between two millionths.
+  for (double whole : {0.0, 1.0, 2.0, 7.0, 1e3, 123456.0, 4294967296.0, 35184372088832.0}) {
+    for (int k = 1; k < 256; k += 2) {
+      const double t = whole + k / 128.0;
+      v.push_back(t);
+      v.push_back(-t);
+      v.push_back(std::nextafter(t, 0.0));
+      v.push_back(std::nextafter(t, 1e300));
+    }
+  }
+  // Values that round up into the next whole number: x.9999995 and near.
+  for (double whole : {0.0, 9.0, 99.0, 999999.0, 8589934591.0}) {
+    for (double f : {0.9999995, 0.99999949999, 0.99999950001, 0.999999, 0.9999999999}) {
+      v.push_back(whole + f);
+      v.push_back(-(whole + f));
+    }
+  }
+  // Around 5e-7, the smallest value that rounds away from zero.
+  for (double t = 4.99e-7; t < 5.01e-7; t += 1e-11) {
+    v.push_back(t);
+    v.push_back(-t);
+  }
+  expect_as_printf(v, put);
+}
+
+TEST(PutF, EdgesOfTheIntegerWidths) {
+  std::vector<double> v;
+  // Powers of two around 2^53 (no fraction left), 2^64 (the end of the
+  // integer part kept in 64 bits) and the fraction widths of 44, 64 and 74 bits.
+  for (int e = -80; e <= 70; ++e) {
+    const double p = std::ldexp(1.0, e);
+    for (double d : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), 3 * p, p * 1.5}) {
+      v.push_back(d);
+      v.push_back(-d);
+    }
+  }
+  expect_as_printf(v, put);
+}
+
+TEST(PutF, AppendsWhereTheTextEnds) {
+  char buf[kMaxFixed + 8] = "ab";
+  char* end = put_f(buf + 2, -12.5);
+  EXPECT_EQ(std::string(buf, end), "ab-12.500000");
 }
 
 }  // namespace

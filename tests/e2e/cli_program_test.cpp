@@ -1,7 +1,11 @@
 // The built program run as a user runs it: help, prompt, names, overwrite
 // rule, missing files, fatal messages and exit statuses, compared byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -330,6 +334,93 @@ TEST_F(Program, ResponseFileThenTheCommandLine) {
   write("name.rsp", "PART\n");
   expect(run({"-NVIA", "@name.rsp"}), 0, names("PART.IGS", "VIA.DXF"), kNormalEnd);
   EXPECT_EQ(read("VIA.DXF"), line_dxf());
+}
+
+TEST_F(Program, LongHelpIsEnglishUsageOnStandardOutput) {
+  write("PART.IGS", line_iges());
+  const RunResult r = run({"--help", "PART"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: tavrin [options] [input file]\n", 0), 0u) << r.out;
+  // Every DOS option, every long option with its value, the exit statuses.
+  for (const char* item : {"-A, +A",        "-Cn",
+                           "-D, +D",        "-Jn",
+                           "-M, +M",        "-Nname",
+                           "-Opath",        "-P, +P",
+                           "-R, +R",        "-S, +S",
+                           "-T, +T",        "-U, +U",
+                           "-Vn",           "-V(r11,...,t3)",
+                           "-Z, +Z",        "@FILE",
+                           "--full",        "--drawing",
+                           "--curves",      "--r12",
+                           "--aci",         "--atomic",
+                           "--report=FILE", "--version",
+                           "Exit status:",  "man tavrin"}) {
+    EXPECT_NE(r.out.find(item), std::string::npos) << item;
+  }
+  EXPECT_FALSE(exists("PART.DXF")) << "--help converts nothing";
+}
+
+TEST_F(Program, VersionLine) {
+  // The version is the project's, set once in CMake.
+  expect(run({"--version"}), 0, std::string("tavrin ") + TAVRIN_VERSION + "\n", "");
+}
+
+TEST_F(Program, MalformedLongOptionStopsBeforeTheOutputIsOpened) {
+  write("PART.IGS", line_iges());
+  expect(run({"--drawing=yes", "PART"}), 1, "", msg("option --drawing takes no value"));
+  EXPECT_FALSE(exists("PART.DXF"));
+}
+
+// Runs the program with standard output on a pipe whose reading end is
+// already closed, and returns its exit status.
+int run_into_closed_pipe(const std::vector<std::string>& args, const fs::path& cwd) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  const std::string exe = tavrin_exe();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    ::waitpid(pid, &ws, 0);
+    status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  return status;
+}
+
+TEST_F(Program, UnwritableConsoleIsAFailure) {
+  write("PART.IGS", line_iges());
+  // Standard output on a full device: the help, the usage, the name lines,
+  // the prompt.
+  for (const char* args : {"-h", "--help", "--version", "PART", ""}) {
+    SCOPED_TRACE(args);
+    const RunResult r = run_program(
+        "/bin/sh", {"-c", "echo PART | \"$0\" $1 >/dev/full", tavrin_exe(), args}, dir_.path());
+    EXPECT_EQ(r.status, 1);
+  }
+  EXPECT_EQ(read("PART.DXF"), line_dxf()) << "the conversion itself goes on";
+  // Standard error on a full device: the closing line cannot be written.
+  const RunResult r =
+      run_program("/bin/sh", {"-c", "\"$0\" PART 2>/dev/full", tavrin_exe()}, dir_.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, names("PART.IGS", "PART.DXF"));
+  // A pipe whose reader has gone: the write fails instead of a SIGPIPE death.
+  for (const char* args : {"-h", "--help"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run_into_closed_pipe({args}, dir_.path()), 1);
+  }
 }
 
 }  // namespace

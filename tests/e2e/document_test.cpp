@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
+#include "support/printf_text.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin {
@@ -28,9 +28,7 @@ using test::point;
 using test::operator+;
 
 std::string wide(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%15.6f", v);
-  return b;
+  return test::printf_text("%15.6f", v);
 }
 
 Lines header(XYZ max, XYZ min) {
@@ -62,9 +60,8 @@ const Lines kLineTypes = {
     " 40", "2.5", " 49", "0.625", " 49", "-1.875", "  0", "ENDTAB"};
 
 Lines layers(const std::vector<std::string>& names) {
-  char count[16];
-  std::snprintf(count, sizeof count, "%6d", static_cast<int>(names.size()) + 1);
-  Lines l = {"  0", "TABLE", "  2", "LAYER", " 70", count};
+  Lines l = {"  0",   "TABLE", "  2",
+             "LAYER", " 70",   test::printf_text("%6d", static_cast<int>(names.size()) + 1)};
   for (const std::string& n : names) l.insert(l.end(), {"  0", "LAYER", "  2", n});
   return l + Lines{"  0", "LAYER", "  2", "TAVRIN", "  0", "ENDTAB", "  0", "ENDSEC"};
 }
@@ -204,6 +201,34 @@ TEST(Document, LayerLimit) {
     // The line on the last level names it, listed or not.
     EXPECT_EQ(test::entities(r.dxf),
               crlf(line_record(std::to_string(1000 + c.levels - 1), {0, 0, 0}, {1, 1, 0})));
+  }
+}
+
+// The levels are walked after the line types are written: a fatal error in
+// the walk leaves the HEADER and the line-type table, and nothing after them.
+TEST(Document, FatalErrorInTheLevelWalkLeavesTheLineTypes) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,10.,5.,0.;", 5);
+  const std::string full = b.str();
+  const size_t directory = full.find("D      1") - 72;
+  std::string stray = full;
+  stray[full.find("G      1")] = 'X';  // the Global record's section letter
+  struct Case {
+    const char* name;
+    std::string iges;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"Start and Global records only", full.substr(0, directory),
+       "Not Exist Directory Section in Input-file"},
+      {"a record of no section before the directory", stray, "Wrong IGES-Format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Conversion r = convert_string(c.iges);
+    EXPECT_TRUE(r.fatal);
+    EXPECT_EQ(r.messages, Diagnostics::line(c.fatal));
+    EXPECT_EQ(r.dxf, crlf(kPlaceholders + kLineTypes));
   }
 }
 

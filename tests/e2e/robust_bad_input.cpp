@@ -11,20 +11,12 @@
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
 namespace {
-
-std::string msg(const std::string& text) {
-  return "**//** error **//** " + text + "\n";
-}
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 std::string one_line() {
   IgesBuilder b;
@@ -35,19 +27,7 @@ std::string one_line() {
 
 // The records of a file that ends every record with a line feed.
 std::vector<std::string> records(const std::string& text) {
-  std::vector<std::string> r;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    r.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return r;
-}
-
-std::string join(const std::vector<std::string>& recs, const std::string& term = "\n") {
-  std::string s;
-  for (const std::string& r : recs) s += r + term;
-  return s;
+  return split(text, "\n");
 }
 
 // The index of the first record with section letter `letter`.

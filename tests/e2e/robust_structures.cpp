@@ -11,15 +11,11 @@
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // A subordinate entry: converted only through the structure that owns it.
 IgesBuilder::Entity child(int type, std::string params) {
@@ -65,7 +61,7 @@ TEST(RobustStructures, DiamondChainStopsAtTheWorkBound) {
 
   const Conversion c = convert_string(b.str());
   EXPECT_FALSE(c.fatal);
-  EXPECT_EQ(c.messages, "**//** error **//** too many nested entities\n");
+  EXPECT_EQ(c.messages, msg("too many nested entities"));
   // The root's children count from 1; the 1,000,001st conversion and all
   // after it are skipped.
   int64_t lines = 0;
@@ -93,7 +89,7 @@ TEST(RobustStructures, ChainDeeperThanTheLimitIsCutOnce) {
   b.add(child(110, "110,0.,0.,0.,1.,0.,0.;"));
   const Conversion c = convert_string(b.str());
   EXPECT_FALSE(c.fatal);
-  EXPECT_EQ(c.messages, "**//** error **//** nesting too deep\n");
+  EXPECT_EQ(c.messages, msg("nesting too deep"));
   EXPECT_EQ(entities(c.dxf), "");
 }
 
@@ -136,7 +132,7 @@ TEST(RobustStructures, CycleThroughEveryStructureTypeIsCut) {
     b.add(child(110, "110,0.,0.,0.,1.,0.,0.;"));
     const Conversion c = convert_string(b.str());
     EXPECT_FALSE(c.fatal);
-    EXPECT_EQ(c.messages, "**//** error **//** circular reference\n");
+    EXPECT_EQ(c.messages, msg("circular reference"));
     const size_t lines = count(entities(c.dxf), "  0\r\nLINE\r\n");
     // The sectioned area draws only its boundary, which is itself.
     EXPECT_EQ(lines, k.type == 230 ? 0u : 1u);
@@ -161,9 +157,7 @@ TEST(RobustStructures, CycleThroughSubfiguresIsCut) {
 
   const Conversion c = convert_string(b.str());
   EXPECT_FALSE(c.fatal);
-  EXPECT_EQ(c.messages,
-            "**//** error **//** circular reference\n"
-            "**//** error **//** circular reference\n");
+  EXPECT_EQ(c.messages, msg("circular reference") + msg("circular reference"));
   // The instance's line lands 10 to the right, once; the point draws nothing
   // of its own when it has a symbol.
   const auto g = groups(entities(c.dxf));

@@ -1,6 +1,7 @@
-// Cut-off drawings: a drawing cut at any byte, or a real one cut at any
-// record boundary, ends normally or with one of the reader's own fatal
-// messages, never with a crash, a sanitizer report or a message of another kind.
+// Cut-off drawings: a drawing cut at any byte or at any record boundary (a
+// built one, and a real one of the public corpus when the build has it) ends
+// normally or with one of the reader's own fatal messages, never with a crash,
+// a sanitizer report or a message of another kind.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "support/convert_string.hpp"
+#include "support/corpus.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
@@ -25,27 +29,13 @@ const std::set<std::string> kInputFatal = {
     "cannot dividion Type112",
 };
 
-const std::string kPrefix = "**//** error **//** ";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 // Every line is a diagnostic; a fatal end's last line is an input fault.
 void expect_own_end(const std::string& messages, bool fatal) {
-  const std::vector<std::string> lines = lines_of(messages);
-  for (const std::string& l : lines) EXPECT_EQ(l.rfind(kPrefix, 0), 0u) << l;
+  const std::vector<std::string> lines = split(messages, "\n");
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind(kMessagePrefix, 0), 0u) << l;
   if (!fatal) return;
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(kInputFatal.count(lines.back().substr(kPrefix.size())), 1u) << lines.back();
+  EXPECT_EQ(kInputFatal.count(lines.back().substr(kMessagePrefix.size())), 1u) << lines.back();
 }
 
 // A small drawing with one entity of each family: line, arc, copious data,
@@ -84,10 +74,6 @@ TEST(RobustTruncation, DrawingCutAtEveryByte) {
   }
 }
 
-std::string corpus_file(const std::string& name) {
-  return read_file(std::string(TAVRIN_CORPUS_DIR) + "/" + name);
-}
-
 // The byte offsets at which a record starts, and the file's end.
 std::vector<size_t> record_cuts(const std::string& text) {
   std::vector<size_t> cuts = {0};
@@ -98,10 +84,52 @@ std::vector<size_t> record_cuts(const std::string& text) {
   return cuts;
 }
 
-TEST(RobustTruncation, CorpusDrawingCutAtEveryRecord) {
-  const std::string whole = corpus_file("cals1.igs");
-  ASSERT_GT(whole.size(), 60000u);
-  for (size_t cut : record_cuts(whole)) {
+// A drawing of a few hundred records: on each of four levels, a transformed
+// line, an arc, a point list and a spline whose parameters run over several
+// records, a note of two strings, a leader, a dimension over them and a
+// subfigure instance. A cut lands in the directory, between an entity's
+// parameter records, or within the terminate section.
+std::string layered_drawing() {
+  IgesBuilder b;
+  for (int level = 1; level <= 4; ++level) {
+    const int matrix = b.add(124, "124,0.,-1.,0.,5.,1.,0.,0.,2.,0.,0.,1.,0.;", level);
+    IgesBuilder::Entity line;
+    line.type = 110;
+    line.params = "110,0.,0.,0.,10.,5.,0.;";
+    line.level = level;
+    line.tfm = matrix;
+    b.add(line);
+    b.add(100, "100,0.,0.,0.,2.,0.,0.,2.;", level);
+    std::string points = "106,1,30,0.";
+    for (int k = 0; k < 30; ++k) {
+      points += "," + std::to_string(k) + ".5," + std::to_string(k * k % 17) + ".25";
+    }
+    b.add(106, points + ";", level);
+    b.add(112,
+          "112,3,2,3,1,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,0.,0.,"
+          "1.,1.,0.,2.,1.,2.,0.,0.,0.,0.,0.,0.,0.,0.;",
+          level);
+    const int note = b.add(
+        212, "212,2,5,10.,2.,1,0.,0.,0,0,0.,0.,0.,5HHELLO,5,10.,2.,1,0.,0.,0,0,0.,3.,0.,5HWORLD;",
+        level);
+    const int leader = b.add(214, "214,1,1.,0.5,0.,5.,5.,10.,10.;", level);
+    b.add(216, "216," + ptr(note) + "," + ptr(leader) + "," + ptr(leader) + ",0,0;", level);
+    const int definition = b.next_pointer();
+    b.add(308, "308,0,4HPART,1," + ptr(definition + 4) + ";", level);
+    b.add(408, "408," + ptr(definition) + ",10.,0.,0.,2.;", level);
+    b.add(110, "110,0.,0.,0.,1.,1.,0.;", level);
+  }
+  return b.str();
+}
+
+TEST(RobustTruncation, DrawingCutAtEveryRecord) {
+  const std::string whole = layered_drawing();
+  const std::vector<size_t> cuts = record_cuts(whole);
+  ASSERT_GT(cuts.size(), 150u);
+  const Conversion full = convert_string(whole);
+  ASSERT_FALSE(full.fatal) << full.messages;
+  EXPECT_EQ(full.messages, "");
+  for (size_t cut : cuts) {
     SCOPED_TRACE(cut);
     const Conversion c = convert_string(whole.substr(0, cut));
     expect_own_end(c.messages, c.fatal);
@@ -109,13 +137,13 @@ TEST(RobustTruncation, CorpusDrawingCutAtEveryRecord) {
   }
 }
 
-TEST(RobustTruncation, ProgramOnCutCorpusDrawing) {
-  // The program itself on every 25th cut: status 0 with "Normal End******"
+TEST(RobustTruncation, ProgramOnCutDrawing) {
+  // The program itself on every 5th cut: status 0 with "Normal End******"
   // or status 1 with an input fault, and nothing else on standard error.
-  const std::string whole = corpus_file("cals1.igs");
+  const std::string whole = layered_drawing();
   const std::vector<size_t> cuts = record_cuts(whole);
   TempDir dir;
-  for (size_t k = 0; k < cuts.size(); k += 25) {
+  for (size_t k = 0; k < cuts.size(); k += 5) {
     SCOPED_TRACE(cuts[k]);
     write_file(dir / "CUT.IGS", whole.substr(0, cuts[k]));
     const RunResult r = run_program(tavrin_exe(), {"CUT.IGS"}, dir.path());
@@ -128,6 +156,18 @@ TEST(RobustTruncation, ProgramOnCutCorpusDrawing) {
       messages.resize(messages.size() - end.size());
     }
     expect_own_end(messages, r.status == 1);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(RobustTruncation, CorpusDrawingCutAtEveryRecord) {
+  if (!have_corpus()) GTEST_SKIP() << kNoCorpus;
+  const std::string whole = read_file(corpus_dir() / "cals1.igs");
+  ASSERT_GT(whole.size(), 60000u);
+  for (size_t cut : record_cuts(whole)) {
+    SCOPED_TRACE(cut);
+    const Conversion c = convert_string(whole.substr(0, cut));
+    expect_own_end(c.messages, c.fatal);
     if (HasFailure()) return;
   }
 }

@@ -1,7 +1,7 @@
 // A DXF file that cannot be written completely is a failure: status 1, the
 // one message "Cannot write output-file" and no "Normal End******", whether
 // the write fails during the conversion, at the patch of the extents or when
-// the file is closed.
+// the file is closed, and whether the disk is full or a file-size limit is hit.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 #include "support/run_program.hpp"
 
 namespace tavrin::test {
 namespace {
 
-const std::string kCannotWrite = "**//** error **//** Cannot write output-file\n";
+const std::string kCannotWrite = msg("Cannot write output-file");
 
 std::string small_drawing() {
   IgesBuilder b;
@@ -38,7 +39,8 @@ std::string large_drawing() {
 }
 
 // Runs the program in `dir` on DRAW.IGS with the file size limit `fsize`
-// (bytes; 0 for none) and SIGXFSZ ignored, so that a write past the limit
+// (bytes; 0 for none) and SIGXFSZ at its default, which kills a process that
+// writes past the limit: the program ignores it itself, so that the write
 // fails with EFBIG as on a full disk.
 RunResult run_limited(const TempDir& dir, const std::vector<std::string>& args, rlim_t fsize) {
   const std::filesystem::path out = dir / ".stdout";
@@ -50,7 +52,7 @@ RunResult run_limited(const TempDir& dir, const std::vector<std::string>& args, 
         !std::freopen(err.c_str(), "w", stderr)) {
       ::_exit(121);
     }
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (fsize != 0) {
       const rlimit lim{fsize, fsize};
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(122);
@@ -96,29 +98,39 @@ TEST(RobustWriteFailure, FileSizeLimitAtEveryStage) {
   const RunResult ok = run_limited(dir, {"DRAW.IGS"}, 0);
   ASSERT_EQ(ok.status, 0) << ok.err;
   ASSERT_EQ(ok.err, "Normal End******\n");
-  const rlim_t size = std::filesystem::file_size(dir / "DRAW.DXF");
+  const std::string complete = read_file(dir / "DRAW.DXF");
+  const rlim_t size = complete.size();
   ASSERT_GT(size, rlim_t{1} << 20);
   ASSERT_EQ(run_limited(dir, {"-Z", "DRAW.IGS"}, 0).status, 0);
-  const rlim_t size_z = std::filesystem::file_size(dir / "DRAW.DXF");
+  const std::string complete_z = read_file(dir / "DRAW.DXF");
+  const rlim_t size_z = complete_z.size();
 
   struct Case {
     const char* what;
     std::vector<std::string> args;
     rlim_t limit;
+    // What the file holds up to the limit, when it is the complete file's
+    // start (the header's extents are patched only at the end).
+    const std::string* start;
   };
   const Case cases[] = {
       // The first block of output already does not fit.
-      {"while converting", {"DRAW.IGS"}, 1000},
+      {"while converting", {"DRAW.IGS"}, 1000, nullptr},
       // Everything but the last bytes fits: the rest goes out with the patch
       // of the extents at the end.
-      {"at the patch", {"DRAW.IGS"}, size - 1},
+      {"at the patch", {"DRAW.IGS"}, size - 1, nullptr},
       // Without the header nothing is patched: the rest goes out at the close.
-      {"at the close", {"-Z", "DRAW.IGS"}, size_z - 1},
+      {"at the close", {"-Z", "DRAW.IGS"}, size_z - 1, &complete_z},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     std::filesystem::remove(dir / "DRAW.DXF");
     expect_cannot_write(run_limited(dir, k.args, k.limit));
+    const std::string written = read_file(dir / "DRAW.DXF");
+    EXPECT_EQ(written.size(), k.limit);
+    if (k.start) {
+      EXPECT_TRUE(written == k.start->substr(0, k.limit));
+    }
   }
 
   // A small drawing is written whole only when the file is closed.

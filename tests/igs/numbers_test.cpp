@@ -1,21 +1,33 @@
-// Integers taken from parameter values and from text fields, and the one
-// vector function that can fail.
+// The number readers: integers taken from parameter values and from text
+// fields ("%d"), the eight-column field reader, the reader of parameter
+// numbers in place (every value bit for bit what strtod reads from the same
+// characters), the general "%lf" reader, and the one vector function that
+// can fail.
 
 #include "igs/numbers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "igs/vector.hpp"
+#include "support/number_texts.hpp"
 
 namespace tavrin {
 namespace {
+
+using test::printed_doubles;
+using test::random_decimals;
+using test::strtod_of;
+using test::StrtodRead;
 
 // A parameter value becomes a pointer by truncation toward zero to 32 bits,
 // saturating; a count, flag or form keeps the low 16 bits of that.
@@ -84,6 +96,45 @@ TEST(ScanInt, ReadsAsPercentD) {
     int32_t v = 4242;
     EXPECT_EQ(scan_int(c.text, v), c.read);
     EXPECT_EQ(v, c.read ? c.value : 4242);
+  }
+}
+
+// An eight-column directory field reads as scan_int reads its text, whatever
+// its layout.
+TEST(ScanField8, ReadsAsScanIntReadsTheField) {
+  const std::string fields[] = {
+      "        ",
+      "       1",
+      "     110",
+      "12345678",
+      "99999999",
+      "00000042",
+      "0       ",
+      "42      ",
+      "  42    ",
+      "      -7",
+      "      +7",
+      "   -   7",
+      "-1234567",
+      "  12AB  ",
+      "1 2 3 4 ",
+      "\t      5",
+      "\x81      5",
+      "     5\x81 ",
+      std::string("   \0  42", 8),
+      std::string("  42\0   ", 8),
+      std::string(8, '\0'),
+      "       -",
+      "  .5    ",
+  };
+  for (const std::string& f : fields) {
+    ASSERT_EQ(f.size(), 8u);
+    SCOPED_TRACE("'" + f + "'");
+    int32_t want = 4242;
+    int32_t got = 4242;
+    const bool want_read = scan_int(f, want);
+    EXPECT_EQ(scan_field8(f.data(), got), want_read);
+    EXPECT_EQ(got, want);
   }
 }
 
@@ -169,6 +220,276 @@ TEST(ScanDouble, ReadsWhatPercentLfReads) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The characters of a parameter number at the start of `text`, as the
+// parameter reader collects them: digits, point, signs, E, D and blanks up to
+// the first other character, each D made an E.
+std::string collected_number(const std::string& text) {
+  std::string run = text.substr(0, text.find_first_not_of("0123456789.+-ED "));
+  for (char& c : run) {
+    if (c == 'D') c = 'E';
+  }
+  return run;
+}
+
+// Each text, and where it has them, its copies with every e written E and
+// with every E written D, the forms parameter data stores.
+std::vector<std::string> parameter_forms(const std::vector<std::string>& texts) {
+  std::vector<std::string> all;
+  for (const std::string& t : texts) {
+    all.push_back(t);
+    std::string upper = t;
+    for (char& c : upper) {
+      if (c == 'e') c = 'E';
+    }
+    if (upper != t) all.push_back(upper);
+    std::string d = upper;
+    for (char& c : d) {
+      if (c == 'E') c = 'D';
+    }
+    if (d != upper) all.push_back(d);
+  }
+  return all;
+}
+
+// How often scan_parameter gave each answer over a table.
+struct Answers {
+  int values = 0;
+  int nones = 0;
+  int others = 0;
+};
+
+// scan_parameter on every text: a value it reads is bit for bit what strtod
+// reads from the collected characters, it says "no number" only where
+// strtod reads none, and it never moves past the collected characters.
+// Reports the first few texts that break this.
+Answers expect_scan_parameter_as_strtod(const std::vector<std::string>& texts) {
+  Answers answers;
+  int failures = 0;
+  for (const std::string& t : texts) {
+    const std::string run = collected_number(t);
+    const StrtodRead want = strtod_of(run);
+    const char* p = t.data();
+    double v = 12345.0;
+    const Decimal got = scan_parameter(p, t.data() + t.size(), v);
+    std::string fault;
+    if (p < t.data() || p > t.data() + run.size()) {
+      fault = "moved past the number's characters";
+    } else if (got == Decimal::kValue) {
+      ++answers.values;
+      if (!want.ok) {
+        fault = "a value where strtod reads none";
+      } else if (std::bit_cast<uint64_t>(v) != want.bits) {
+        fault = "another value than strtod's";
+      }
+    } else if (got == Decimal::kNone) {
+      ++answers.nones;
+      if (want.ok) fault = "no number where strtod reads one";
+    } else {
+      ++answers.others;
+    }
+    if (!fault.empty() && ++failures <= 20) {
+      ADD_FAILURE() << "\"" << t << "\": " << fault << ": read " << std::hex
+                    << std::bit_cast<uint64_t>(v) << ", strtod " << (want.ok ? "" : "(none) ")
+                    << want.bits;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  return answers;
+}
+
+// The usual parameter numbers are read in place, to the value a C++ literal
+// names, up to the end of the number; no digits is no number; what needs
+// more than 19 digits, more than 53 bits or a power of ten beyond 10^+-22 is
+// left to scan_double.
+TEST(ScanParameter, UsualNumbersNoNumbersAndTheRest) {
+  struct Case {
+    const char* text;
+    Decimal answer;
+    double value;
+    int length;  // characters taken; -1 where the answer is kOther
+  };
+  const Case cases[] = {
+      {"1.5,", Decimal::kValue, 1.5, 3},
+      {"  -12.25;", Decimal::kValue, -12.25, 8},
+      {"1.0D2,", Decimal::kValue, 100.0, 5},
+      {"1.E-3,", Decimal::kValue, 0.001, 5},
+      {"+7,", Decimal::kValue, 7.0, 2},
+      {"-0.,", Decimal::kValue, -0.0, 3},
+      {"1E,", Decimal::kValue, 1.0, 1},
+      {"1.5 3,", Decimal::kValue, 1.5, 3},
+      {"3H", Decimal::kValue, 3.0, 1},
+      {"123456789.125,", Decimal::kValue, 123456789.125, 13},
+      {"1E22,", Decimal::kValue, 1e22, 4},
+      {"25D-22,", Decimal::kValue, 25e-22, 6},
+      {"9007199254740992,", Decimal::kValue, 9007199254740992.0, 16},
+      {",", Decimal::kNone, 0.0, 0},
+      {"   ;", Decimal::kNone, 0.0, 3},
+      {"-,", Decimal::kNone, 0.0, 1},
+      {".,", Decimal::kNone, 0.0, 1},
+      {"E5,", Decimal::kNone, 0.0, 0},
+      {"12345678901234567890,", Decimal::kOther, 0.0, -1},
+      {"9007199254740993,", Decimal::kOther, 0.0, -1},
+      {"1E23,", Decimal::kOther, 0.0, -1},
+      {"1.5E-23,", Decimal::kOther, 0.0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string t = c.text;
+    const char* p = t.data();
+    double v = 12345.0;
+    EXPECT_EQ(scan_parameter(p, t.data() + t.size(), v), c.answer);
+    if (c.answer == Decimal::kValue) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(c.value));
+    }
+    if (c.length >= 0) {
+      EXPECT_EQ(p - t.data(), c.length);
+    }
+  }
+}
+
+TEST(ScanParameter, RandomDecimalsReadAsStrtodReadsThem) {
+  const Answers a = expect_scan_parameter_as_strtod(parameter_forms(random_decimals(300000)));
+  EXPECT_GT(a.values, 0);
+  EXPECT_GT(a.nones, 0);
+  EXPECT_GT(a.others, 0);
+}
+
+TEST(ScanParameter, PrintedDoublesReadAsStrtodReadsThem) {
+  const Answers a = expect_scan_parameter_as_strtod(parameter_forms(printed_doubles(200000)));
+  EXPECT_GT(a.values, 0);
+}
+
+// The edges of what scan_parameter reads itself, and texts that are no
+// plain decimals.
+TEST(ScanParameter, EdgesReadAsStrtodReadsThem) {
+  std::vector<std::string> t = {
+      // The largest integers a double holds exactly, and just past them.
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740991",
+      "9007199254740994",
+      "9007199254740992.5",
+      "18446744073709551615",
+      "18446744073709551616",
+      "9999999999999999999",
+      "10000000000000000000",
+      "1234567890123456789",
+      "12345678901234567890",
+      "1234567890123456789.5",
+      "0.1234567890123456789",
+      // Exact powers of ten at the edge of the table, and one past it.
+      "1E22",
+      "1E23",
+      "1E-22",
+      "1E-23",
+      "9007199254740992E22",
+      "9007199254740992E-22",
+      "123E21",
+      "123E-25",
+      "0.000000000000000000000001",
+      "1000000000000000000000000",
+      // Zeros in every dress.
+      "0",
+      "-0",
+      "+0",
+      "0.0",
+      "-0.0",
+      "0E5",
+      "-0E-400",
+      ".0",
+      "0.",
+      "-.0E+0",
+      "000000",
+      "0.000000000000000000000000000000",
+      "-0000.0000E99999999999",
+      // Huge, tiny and subnormal values, overflow and underflow.
+      "1.7976931348623157E308",
+      "1.7976931348623158E308",
+      "1.7976931348623159E308",
+      "1E308",
+      "1E309",
+      "-1E309",
+      "1E400",
+      "2.2250738585072014E-308",
+      "2.2250738585072011E-308",
+      "2.2250738585072012E-308",
+      "4.9406564584124654E-324",
+      "2.4703282292062327E-324",
+      "2.4703282292062328E-324",
+      "1E-320",
+      "1E-324",
+      "1E-400",
+      "-1E-400",
+      "5E-324",
+      "3E-324",
+      "1.5E-323",
+      "123456789012345678901234567890E-350",
+      // Long runs of digits, as a field of 79 characters can hold.
+      std::string(79, '9'),
+      "0." + std::string(77, '9'),
+      "1" + std::string(78, '0'),
+      "0." + std::string(70, '0') + "1234567",
+      std::string(40, '3') + "." + std::string(38, '3'),
+      std::string(40, '0') + "1.5",
+      "1." + std::string(60, '0') + "1",
+      // Exponents with many digits or none.
+      "1E0000000000000000000001",
+      "1E-0000000000000000000001",
+      "1E999999999999999999",
+      "1E-999999999999999999",
+      "1E",
+      "1E+",
+      "1E-",
+      "1E 5",
+      "1.5E+2",
+      "1.5e2",
+      "1.5E02",
+      // Not numbers, or not plain decimals.
+      "",
+      " ",
+      "   ",
+      "+",
+      "-",
+      ".",
+      "+.",
+      "-.",
+      "E5",
+      ".E5",
+      "+-5",
+      "-+5",
+      "--5",
+      "++5",
+      " - 5",
+      "5 ",
+      " 5",
+      "\t5",
+      "\n5",
+      "0x1p3",
+      "0X1P-2",
+      "0x",
+      "-0x10",
+      "inf",
+      "-INF",
+      "infinity",
+      "nan",
+      "-nan",
+      "NAN(123)",
+      "1,5",
+      "1;",
+      "1H",
+  };
+  // Ties and near ties of the last bit at the ends of what it reads itself.
+  for (int e = -22; e <= 22; ++e) {
+    for (uint64_t m :
+         {uint64_t{1}, uint64_t{5}, uint64_t{9007199254740991}, uint64_t{9007199254740992},
+          uint64_t{9007199254740993}, uint64_t{4503599627370497}}) {
+      t.push_back(std::to_string(m) + "E" + std::to_string(e));
+      t.push_back("-" + std::to_string(m) + "." + "E" + std::to_string(e));
+    }
+  }
+  expect_scan_parameter_as_strtod(parameter_forms(t));
 }
 
 TEST(Nvec, ShortVectorsGiveTheZeroVector) {

@@ -1,15 +1,21 @@
 // The parameter cursor: numbers and their delimiters, record boundaries, the
-// entity's line count, Hollerith strings, and the fatal limits.
+// entity's line count, Hollerith strings, and the fatal limits. A number
+// reads as strtod reads the characters it is collected from (D exponents
+// made E, blanks kept), whether it is read in place or collected.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "igs/reader_fixture.hpp"
 #include "support/iges_builder.hpp"
+#include "support/number_texts.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -102,6 +108,148 @@ TEST(GetdPd, EightyNumberCharactersWithoutDelimiterAreFatal) {
     SCOPED_TRACE(c.name);
     auto r = at_entity(one_entity(c.params));
     EXPECT_EQ(r->igs.getd_pd(), 110);
+    EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
+  }
+}
+
+// Reads one number for each field from the cursor: each is bit for bit what
+// strtod reads from the field's characters with D made E, or 0.0 where
+// strtod reads none; no message on the way. Reports the first few that differ.
+void expect_numbers_read_as_strtod(Reader& r, const std::vector<std::string>& fields) {
+  int failures = 0;
+  for (const std::string& f : fields) {
+    std::string collected = f;
+    for (char& c : collected) {
+      if (c == 'D') c = 'E';
+    }
+    const StrtodRead want = strtod_of(collected);
+    const double got = r.igs.getd_pd();
+    const uint64_t want_bits = want.ok ? want.bits : std::bit_cast<uint64_t>(0.0);
+    if (std::bit_cast<uint64_t>(got) != want_bits && ++failures <= 20) {
+      ADD_FAILURE() << "\"" << f << "\": read " << got;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(r.messages, "");
+}
+
+// Numbers of every shape, D exponents among them, one after another in one
+// entity: each reads as strtod reads its characters.
+TEST(GetdPd, NumbersReadAsStrtodReadsTheirCharacters) {
+  std::mt19937_64 rng(99);
+  std::vector<std::string> fields;
+  for (const std::string& s : random_decimals(4000)) {
+    std::string f;
+    for (char c : s) {
+      if (c == 'e') c = 'E';
+      if (c == 'E' && rng() % 2) c = 'D';
+      f.push_back(c);
+    }
+    if (f.size() < 80) fields.push_back(f);
+  }
+  for (const std::string& s : printed_doubles(4000)) {
+    std::string f = s;
+    for (char& c : f) {
+      if (c == 'e') c = rng() % 2 ? 'E' : 'D';
+    }
+    if (f.size() < 80 && f.find_first_not_of("0123456789.+-ED ") == std::string::npos) {
+      fields.push_back(f);
+    }
+  }
+  fields.push_back(std::string(79, '7'));
+  fields.push_back("  1.25D 3");
+  fields.push_back("1.5D+300D2");
+
+  IgesBuilder b;
+  std::string params = "110";
+  for (const std::string& f : fields) params += "," + f;
+  b.add(110, params + ";");
+  const auto r = at_entity(b.str());
+  ASSERT_EQ(r->igs.getd_pd(), 110.0);
+  expect_numbers_read_as_strtod(*r, fields);
+}
+
+// Exporters break the parameter text after a delimiter and fill the record
+// with blanks; those blanks belong to the next number, which is read from
+// the next record.
+TEST(GetdPd, RecordsFilledWithBlanksAfterTheirLastDelimiter) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> fields;
+  for (const std::string& s : printed_doubles(3000)) {
+    std::string f = s;
+    for (char& c : f) {
+      if (c == 'e') c = rng() % 2 ? 'E' : 'D';
+    }
+    if (f.size() <= 40) fields.push_back(f);
+  }
+  std::string params;
+  std::string record = "110,";
+  for (const std::string& f : fields) {
+    if (record.size() + f.size() + 1 > 64) {
+      record.resize(64, ' ');
+      params += record;
+      record.clear();
+    }
+    record += f + ",";
+  }
+  params += record + "0;";
+  IgesBuilder b;
+  b.add(110, params);
+  const auto r = at_entity(b.str());
+  ASSERT_EQ(r->igs.getd_pd(), 110.0);
+  expect_numbers_read_as_strtod(*r, fields);
+}
+
+// The blanks that fill a record count toward the 80 characters a number may
+// have: 60 of them and a number of 19 characters still read, 60 and 20 do not.
+TEST(GetdPd, FillingBlanksCountTowardEightyCharacters) {
+  for (const std::string number : {"000000000000000.125", "0000000000000000.125"}) {
+    SCOPED_TRACE(number);
+    IgesBuilder b;
+    b.add(110, "110," + std::string(60, ' ') + number + ",7;");
+    const auto r = at_entity(b.str());
+    ASSERT_EQ(r->igs.getd_pd(), 110.0);
+    if (number.size() == 19) {
+      EXPECT_EQ(r->igs.getd_pd(), 0.125);
+      EXPECT_EQ(r->igs.getd_pd(), 7.0);
+    } else {
+      EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
+    }
+  }
+}
+
+// Eighty blanks that end just at column 64 of a record stop the run there,
+// before the entity's line count is looked at and before another record is
+// read: the 80th character ends the number without a delimiter.
+TEST(GetdPd, EightyBlanksEndingAtTheRecordEndAreFatalAtOnce) {
+  // 48 columns of numbers, then 16 blanks and a blank record: 80 blanks.
+  std::string numbers = "110,";
+  for (int i = 0; i < 14; ++i) numbers += "0.,";
+  numbers += "0,";
+  ASSERT_EQ(numbers.size(), 48U);
+  const std::string params = numbers + std::string(16 + 64, ' ');
+  struct Case {
+    const char* name;
+    int plc;
+    bool terminate;
+  };
+  const Case cases[] = {
+      {"the blank record is the entity's last", 2, true},
+      {"the entity has a record more", 3, true},
+      {"the file ends after the blank record", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IgesBuilder b;
+    IgesBuilder::Entity e;
+    e.type = 110;
+    e.params = params;
+    e.plc = c.plc;
+    b.add(e);
+    std::string file = b.str();
+    if (!c.terminate) file = without_terminate(file);
+    const auto r = at_entity(file);
+    for (int i = 0; i < 16; ++i) r->igs.getd_pd();
     EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
   }
 }

@@ -6,18 +6,10 @@
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
 #include "support/iges_builder.hpp"
+#include "support/lines.hpp"
 #include "support/messages.hpp"
 
 namespace tavrin::test {
-
-// Records joined with the same terminator after each: for the files that the
-// IGES builder cannot lay out (every directory field set, deliberately broken
-// sections), made record by record with record().
-inline std::string join(const std::vector<std::string>& records, const std::string& term = "\n") {
-  std::string s;
-  for (const std::string& r : records) s += r + term;
-  return s;
-}
 
 // An IGES reader over bytes in memory, collecting its non-fatal messages.
 struct Reader {

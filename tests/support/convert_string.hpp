@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/driver.hpp"
+#include "convert/document.hpp"
 #include "convert/options.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"

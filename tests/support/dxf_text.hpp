@@ -4,26 +4,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/lines.hpp"
+
 namespace tavrin::test {
 
 // DXF text from readable lines: each line gets the CR LF the files carry.
 inline std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
+  return join(lines, "\r\n");
 }
 
 // The group pairs of a DXF text, in order: code line and value line, line
 // ends removed. Lets a test compare records without restating the layout.
 inline std::vector<std::pair<std::string, std::string>> groups(const std::string& dxf) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < dxf.size()) {
-    size_t end = dxf.find("\r\n", at);
-    if (end == std::string::npos) end = dxf.size();
-    lines.push_back(dxf.substr(at, end - at));
-    at = end + 2;
-  }
+  const std::vector<std::string> lines = split(dxf, "\r\n");
   std::vector<std::pair<std::string, std::string>> g;
   for (size_t i = 0; i + 1 < lines.size(); i += 2) g.emplace_back(lines[i], lines[i + 1]);
   return g;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "igs/vector.hpp"
 #include "support/dxf_text.hpp"
+#include "support/printf_text.hpp"
 
 namespace tavrin::test {
 
@@ -22,17 +22,14 @@ inline Lines operator+(Lines a, const Lines& b) {
 
 // A real as C's "%f" writes it, for any double.
 inline std::string f(double v) {
-  char b[512];
-  std::snprintf(b, sizeof b, "%f", v);
-  return b;
+  return printf_text("%f", v);
 }
 
 // The three groups of a point: code, code + 10 and code + 20, each code
 // right-aligned in three characters, with x, y and z.
 inline Lines point(int code, XYZ p) {
-  char c[3][8];
-  for (int k = 0; k < 3; ++k) std::snprintf(c[k], sizeof c[k], "%3d", code + 10 * k);
-  return {c[0], f(p.x), c[1], f(p.y), c[2], f(p.z)};
+  return {printf_text("%3d", code),      f(p.x), printf_text("%3d", code + 10), f(p.y),
+          printf_text("%3d", code + 20), f(p.z)};
 }
 
 // The records of an entity with the given attribute groups (line type 6,

@@ -114,7 +114,7 @@ class IgesBuilder {
 };
 
 // Adds an entity whose subordinate switch is 01 (physically dependent), which
-// the driver leaves to the entity that points to it.
+// the document walk leaves to the entity that points to it.
 inline int add_child(IgesBuilder& b, int type, const std::string& params, int tfm = 0) {
   IgesBuilder::Entity e;
   e.type = type;

@@ -3,6 +3,8 @@
 // stream, so only the patch of the extents, which goes back in the file,
 // may need a seek.
 
+#include "dxf/output_sink.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "dxf/dxf_writer.hpp"
-#include "dxf/output_sink.hpp"
 #include "support/dxf_text.hpp"
 
 namespace tavrin {
@@ -68,7 +69,7 @@ const std::vector<std::string> kLineEntities = {
     "  8", "5",        " 10", "0.000000", " 20", "0.000000", " 30", "0.000000", " 11", "10.000000",
     " 21", "5.000000", " 31", "0.000000", "  0", "ENDSEC",   "  0", "EOF"};
 
-TEST(WriterReview, DocumentWithoutExtentsGoesDownAPipe) {
+TEST(FileSink, DocumentWithoutExtentsGoesDownAPipe) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());
   FileSink sink;
@@ -79,7 +80,7 @@ TEST(WriterReview, DocumentWithoutExtentsGoesDownAPipe) {
   EXPECT_EQ(pipe.drain(), crlf(kLineEntities));
 }
 
-TEST(WriterReview, ExtentsStillBufferedArePatchedOnAPipe) {
+TEST(FileSink, ExtentsStillBufferedArePatchedOnAPipe) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());
   FileSink sink;

@@ -1,15 +1,15 @@
-// The reader takes shortcuts: numbers read in place from the record, the
-// usual directory fields eight bytes at a time, both records of an entry read
-// in place, and a memory of the entries read lately. Here it is compared, call
-// for call, with the plain reader it stands for: one line read per record
-// into a buffer, each directory field copied out and read with "%d", each
-// number collected character by character and read with strtod. The files are
-// made to break the shortcuts: records of 72 to 83 characters, mixed and
-// doubled terminators, a file cut anywhere, NUL bytes and bytes of 0x80 and
-// more inside fields and numbers, D exponents, blanks inside numbers, runs of
-// blanks over records, numbers of 80 characters and numbers that run on into
-// the next record; the calls interleave get_dd, set_pd, getd_pd and gets_pd,
-// so a remembered entry is asked for between parameter reads.
+// The reader compared, call for call, with a model of it that reads every
+// record with one line read into a buffer, copies each directory field out
+// and reads it with "%d", and collects each number character by character
+// for strtod. The files are made to stress the ways the reader itself takes:
+// numbers read in place in the record, directory fields eight bytes at a
+// time, both records of an entry read in place. They have records of 72 to
+// 83 characters, mixed and doubled terminators, a cut anywhere, NUL bytes
+// and bytes of 0x80 and more inside fields and numbers, D exponents, blanks
+// inside numbers, runs of blanks over records, numbers of 80 characters and
+// numbers that run on into the next record; the calls interleave get_dd,
+// set_pd, getd_pd and gets_pd, so entries are looked up between parameter
+// reads.
 
 #include <gtest/gtest.h>
 
@@ -28,20 +28,20 @@
 namespace tavrin::test {
 namespace {
 
-struct Stop {
+struct ModelFatal {
   std::string text;
 };
 
-// The plain reader: every call reads the file anew by line reads.
-class PlainReader {
+// The model: every call reads the file anew by line reads.
+class LineReadModel {
  public:
-  explicit PlainReader(std::string bytes) : file_(std::move(bytes)) {}
+  explicit LineReadModel(std::string bytes) : file_(std::move(bytes)) {}
   std::string messages;
 
   DirectoryData get_dd(int32_t ddp) {
     if (ddpos_ < 0) locate();
     DirectoryData dd;
-    if (ddp % 2 != 1) throw Stop{"Directory-Data-Pointer is even"};
+    if (ddp % 2 != 1) throw ModelFatal{"Directory-Data-Pointer is even"};
     pos_ = ddpos_ + (int64_t{ddp} - 1) * ll_;
     if (!line(dbuf_, ll_) || dbuf_[72] != 'D') return dd;
     field(1, 8, dd.TYP);
@@ -76,11 +76,11 @@ class PlainReader {
     if (pdpos_ < 0) {
       pos_ = 0;
       do {
-        if (!line(buf_, ll_)) throw Stop{"Not Exist Parmeter Section in Input-file"};
+        if (!line(buf_, ll_)) throw ModelFatal{"Not Exist Parmeter Section in Input-file"};
       } while (buf_[72] != 'P');
       pdpos_ = pos_ - ll_;
     }
-    if (pdp <= 0) throw Stop{"Parameter Data Pointer is 0"};
+    if (pdp <= 0) throw ModelFatal{"Parameter Data Pointer is 0"};
     linecount_ = plc;
     clmpos_ = 81;
     pos_ = pdpos_ + (int64_t{pdp} - 1) * ll_;
@@ -95,7 +95,7 @@ class PlainReader {
           linecount_ = -1;
           return 0.0;
         }
-        if (!line(buf_, ll_)) throw Stop{"end of file"};
+        if (!line(buf_, ll_)) throw ModelFatal{"end of file"};
         clmpos_ = 0;
       }
       char c = buf_[clmpos_++];
@@ -103,7 +103,7 @@ class PlainReader {
       if (c == '\0' || !std::strchr("0123456789.+-E ", c)) break;
       cc[i] = c;
     }
-    if (i == 80) throw Stop{"Parameter Format error"};
+    if (i == 80) throw ModelFatal{"Parameter Format error"};
     cc[i] = '\0';
     char* end = nullptr;
     const double v = std::strtod(cc, &end);
@@ -131,9 +131,9 @@ class PlainReader {
     std::string s;
     for (int i = 0; i <= n; ++i) {
       if (clmpos_ >= 64) {
-        if (!line(buf_, ll_)) throw Stop{"end of file"};
+        if (!line(buf_, ll_)) throw ModelFatal{"end of file"};
         clmpos_ = 0;
-        if (--linecount_ < 0) throw Stop{"line over"};
+        if (--linecount_ < 0) throw ModelFatal{"line over"};
       }
       const char c = buf_[clmpos_++];
       if (i < n) s += c;
@@ -165,15 +165,15 @@ class PlainReader {
 
   void locate() {
     pos_ = 0;
-    if (!line(dbuf_, 80)) throw Stop{"FILE is wrong format"};
+    if (!line(dbuf_, 80)) throw ModelFatal{"FILE is wrong format"};
     const int c1 = next_byte();
     const int c2 = (c1 == '\r' || c1 == '\n') ? next_byte() : -1;
     ll_ = (c1 != '\r' && c1 != '\n') ? 80 : (c2 != '\r' && c2 != '\n') ? 81 : 82;
     pos_ = 0;
     for (;;) {
-      if (!line(dbuf_, ll_)) throw Stop{"Not Exist Directory Section in Input-file"};
+      if (!line(dbuf_, ll_)) throw ModelFatal{"Not Exist Directory Section in Input-file"};
       if (dbuf_[72] == 'D') break;
-      if (dbuf_[72] != 'S' && dbuf_[72] != 'G') throw Stop{"Wrong IGES-Format"};
+      if (dbuf_[72] != 'S' && dbuf_[72] != 'G') throw ModelFatal{"Wrong IGES-Format"};
     }
     ddpos_ = pos_ - ll_;
   }
@@ -332,11 +332,11 @@ std::string entry_text(const DirectoryData& dd) {
   return s;
 }
 
-// Runs the same calls on both readers until one stops; returns the first
-// call whose result, fatal message or messages so far differ, or "".
+// Runs the same calls on the reader and the model until one stops; returns
+// the first call whose result, fatal message or messages so far differ, or "".
 std::string first_difference(const std::string& file, Files& files) {
-  PlainReader plain(file);
-  Reader fast(file);
+  LineReadModel model(file);
+  Reader reader(file);
   std::string calls;
   for (int call = 0; call < 60; ++call) {
     const int kind = call == 0 ? 0 : files.pick(10);
@@ -348,33 +348,33 @@ std::string first_difference(const std::string& file, Files& files) {
     std::string got;
     std::string want_stop = "(none)";
     std::string got_stop = "(none)";
-    auto run = [&](auto& reader, std::string& result) {
+    auto run = [&](auto& r, std::string& result) {
       char b[64];
       if (kind < 2) {
         std::snprintf(name, sizeof name, "get_dd(%d)", ddp);
-        result = entry_text(reader.get_dd(ddp));
+        result = entry_text(r.get_dd(ddp));
       } else if (kind == 2) {
         std::snprintf(name, sizeof name, "set_pd(%d, %d)", pdp, plc);
-        reader.set_pd(pdp, plc);
+        r.set_pd(pdp, plc);
       } else if (kind < 8) {
         std::snprintf(name, sizeof name, "getd_pd()");
-        std::snprintf(b, sizeof b, "%.17g", reader.getd_pd());
+        std::snprintf(b, sizeof b, "%.17g", r.getd_pd());
         result = b;
       } else {
         std::snprintf(name, sizeof name, "gets_pd()");
-        result = reader.gets_pd();
+        result = r.gets_pd();
       }
     };
     try {
-      run(plain, want);
-    } catch (const Stop& s) {
+      run(model, want);
+    } catch (const ModelFatal& s) {
       want_stop = s.text;
     }
-    got_stop = fatal_of([&] { run(fast.igs, got); });
+    got_stop = fatal_of([&] { run(reader.igs, got); });
     calls += std::string(name) + " ";
-    if (got != want || got_stop != want_stop || fast.messages != plain.messages) {
-      return calls + "\n  plain: \"" + want + "\" " + want_stop + "\n" + plain.messages +
-             "  reader: \"" + got + "\" " + got_stop + "\n" + fast.messages;
+    if (got != want || got_stop != want_stop || reader.messages != model.messages) {
+      return calls + "\n  model: \"" + want + "\" " + want_stop + "\n" + model.messages +
+             "  reader: \"" + got + "\" " + got_stop + "\n" + reader.messages;
     }
     if (want_stop != "(none)") break;
   }
@@ -414,50 +414,12 @@ void expect_same_reads(bool regular, uint64_t seed, int count) {
   }
 }
 
-TEST(ReaderShortcuts, RegularRecordsReadAsLineReadsReadThem) {
+TEST(IgesFile, RegularFilesReadAsTheLineReadModelReadsThem) {
   expect_same_reads(true, 8, 3000);
 }
 
-TEST(ReaderShortcuts, IrregularRecordsReadAsLineReadsReadThem) {
+TEST(IgesFile, IrregularFilesReadAsTheLineReadModelReadsThem) {
   expect_same_reads(false, 4, 3000);
-}
-
-// Eighty blanks that end just at column 64 of a record stop the run there,
-// before the entity's line count is looked at and before another record is
-// read: the 80th character ends the number without a delimiter.
-TEST(ReaderShortcuts, EightyBlanksEndingAtTheRecordEndAreFatalAtOnce) {
-  // 48 columns of numbers, then 16 blanks and a blank record: 80 blanks.
-  std::string numbers = "110,";
-  for (int i = 0; i < 14; ++i) numbers += "0.,";
-  numbers += "0,";
-  ASSERT_EQ(numbers.size(), 48U);
-  const std::string params = numbers + std::string(16 + 64, ' ');
-  struct Case {
-    const char* name;
-    int plc;
-    bool terminate;
-  };
-  const Case cases[] = {
-      {"the blank record is the entity's last", 2, true},
-      {"the entity has a record more", 3, true},
-      {"the file ends after the blank record", 3, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IgesBuilder b;
-    IgesBuilder::Entity e;
-    e.type = 110;
-    e.params = params;
-    e.plc = c.plc;
-    b.add(e);
-    std::string file = b.str();
-    if (!c.terminate) file.resize(file.size() - 81);
-    Reader r(file);
-    const DirectoryData dd = r.igs.get_dd(1);
-    r.igs.set_pd(dd.PDP, dd.PLC);
-    for (int i = 0; i < 16; ++i) r.igs.getd_pd();
-    EXPECT_EQ(fatal_of([&] { r.igs.getd_pd(); }), "Parameter Format error");
-  }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "convert/document.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/converter.hpp"
+#include "dxf/dxf_writer.hpp"
+
+namespace tavrin {
+
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
+                      const Diagnostics& diag) {
+  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
+  try {
+    dxf.out_head_sec();
+    // The line types go out before the level walk, so a fatal error in the
+    // walk leaves them written behind the HEADER.
+    dxf.out_table_sec();
+    const std::vector<int32_t> levels = igs.levels();
+    dxf.out_layer_table(levels);
+    dxf.out_entit_sec();
+    Converter conv(opt, igs, dxf, diag);
+    if (opt.curves) conv.mark_parameter_curves();
+    for (int32_t pointer = 1;; pointer += 2) {
+      const DirectoryData dd = igs.get_dd(pointer);
+      if (dd.TYP == 0) break;
+      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+        conv.convert_top(dd, pointer);
+      }
+      if (pointer > INT32_MAX - 2) break;
+    }
+    dxf.out_end();
+  } catch (const FatalError&) {
+    dxf.salvage();
+    throw;
+  }
+}
+
+}  // namespace tavrin

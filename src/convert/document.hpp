@@ -1,0 +1,17 @@
+#pragma once
+
+#include "convert/options.hpp"
+#include "dxf/output_sink.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/iges_file.hpp"
+
+namespace tavrin {
+
+// Writes the whole DXF document of an open IGES file into a sink: HEADER,
+// TABLES with a layer for every level, every entry that passes the
+// blank-status and subordinate filters, the end and the extents. The sink is
+// not closed; on a fatal error what was written so far is handed to it
+// before the error goes on. Each call owns all of its conversion state.
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag);
+
+}  // namespace tavrin

@@ -1,0 +1,162 @@
+// Long options beside the DOS ones: whole names, values attached with '=',
+// unknown names passed over as the DOS program passes over unknown letters,
+// and the faults of a missing, unwanted or malformed value.
+
+#include "cli/long_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.hpp"
+#include "support/messages.hpp"
+#include "support/run_program.hpp"
+
+namespace tavrin::test {
+namespace {
+
+struct LongCase {
+  const char* name;
+  std::vector<std::string> args;
+  Options want;  // the conversion settings expected
+  std::string report = "";
+  std::string in_file = "";
+  std::string messages = "";
+  std::string fatal = "";
+};
+
+Options with(void (*change)(Options&)) {
+  Options o;
+  change(o);
+  return o;
+}
+
+TEST(LongOptions, TableOfCommandLines) {
+  const std::vector<LongCase> cases = {
+      {"a switch", {"--drawing", "A.IGS"}, with([](Options& o) { o.drawing = true; }), "", "A.IGS"},
+      {"mixed with DOS options, in any order",
+       {"-P", "--curves", "+A", "--r12", "A"},
+       with([](Options& o) {
+         o.curves = true;
+         o.r12 = true;
+         o.foutply = 0;
+         o.foutblk = 1;
+       }),
+       "",
+       "A"},
+      {"--full is the five options", {"--full"}, with([](Options& o) {
+         o.drawing = o.curves = o.r12 = o.aci = o.atomic = true;
+       })},
+      {"a value after '='", {"--report=run.json", "A"}, Options{}, "run.json", "A"},
+      {"a value holding '='", {"--report=a=b"}, Options{}, "a=b"},
+      {"unknown name: reported, the run goes on",
+       {"--drawings", "--aci", "A"},
+       with([](Options& o) { o.aci = true; }),
+       "",
+       "A",
+       msg("wrong option")},
+      {"no abbreviations", {"--draw"}, Options{}, "", "", msg("wrong option")},
+      {"names are whole and case counts", {"--DRAWING"}, Options{}, "", "", msg("wrong option")},
+      {"a lone -- is a wrong option as before",
+       {"--", "A"},
+       Options{},
+       "",
+       "A",
+       msg("wrong option")},
+      {"a value given to a switch",
+       {"--drawing=x"},
+       Options{},
+       "",
+       "",
+       "",
+       "option --drawing takes no value"},
+      {"an empty value given to a switch",
+       {"--atomic="},
+       Options{},
+       "",
+       "",
+       "",
+       "option --atomic takes no value"},
+      {"a value missing",
+       {"--report"},
+       Options{},
+       "",
+       "",
+       "",
+       "option --report needs a value: --report=FILE"},
+      {"a value empty",
+       {"--report=", "A"},
+       Options{},
+       "",
+       "",
+       "",
+       "option --report needs a value: --report=FILE"},
+      {"after the input name: the names-last fault",
+       {"A", "--drawing"},
+       Options{},
+       "",
+       "A",
+       "",
+       sjis("入力ファイル名の前に [options] を書いてください。")},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Parsed p = parse(c.args);
+    EXPECT_EQ(p.fatal, c.fatal);
+    EXPECT_EQ(p.messages, c.messages);
+    if (!c.fatal.empty()) continue;
+    EXPECT_EQ(p.cl.opt.drawing, c.want.drawing);
+    EXPECT_EQ(p.cl.opt.curves, c.want.curves);
+    EXPECT_EQ(p.cl.opt.r12, c.want.r12);
+    EXPECT_EQ(p.cl.opt.aci, c.want.aci);
+    EXPECT_EQ(p.cl.opt.atomic, c.want.atomic);
+    EXPECT_EQ(p.cl.opt.foutply, c.want.foutply);
+    EXPECT_EQ(p.cl.opt.foutblk, c.want.foutblk);
+    EXPECT_EQ(p.cl.opt.report, c.report);
+    EXPECT_EQ(p.cl.InFileName, c.in_file);
+  }
+}
+
+TEST(LongOptions, InsideAResponseFile) {
+  TempDir dir;
+  write_file(dir / "args", "--curves\n--report=out.json  -Z\r\n--nothing\n");
+  const Parsed p = parse({"@" + (dir / "args").string(), "--aci", "A"});
+  EXPECT_EQ(p.fatal, "");
+  EXPECT_EQ(p.messages, msg("wrong option"));
+  EXPECT_TRUE(p.cl.opt.curves);
+  EXPECT_TRUE(p.cl.opt.aci);
+  EXPECT_FALSE(p.cl.opt.drawing);
+  EXPECT_EQ(p.cl.opt.report, "out.json");
+  EXPECT_EQ(p.cl.opt.foutext, 0);
+  EXPECT_EQ(p.cl.InFileName, "A");
+}
+
+TEST(LongOptions, HelpAndVersionAreProgramSwitches) {
+  const Parsed p = parse({"--version", "--help"});
+  EXPECT_EQ(p.fatal, "");
+  EXPECT_TRUE(p.cl.show_usage);
+  EXPECT_TRUE(p.cl.show_version);
+}
+
+TEST(LongOptions, WholeNumberValues) {
+  const LongOption jobs{"jobs", "N", "", nullptr};
+  EXPECT_EQ(whole_number_value(jobs, "8", 1, 1024), 8);
+  EXPECT_EQ(whole_number_value(jobs, "1024", 1, 1024), 1024);
+  const char* bad[] = {"abc", "",   "0",  "1025", "-1",
+                       "+3",  " 3", "3 ", "3x",   "99999999999999999999"};
+  for (const char* value : bad) {
+    SCOPED_TRACE(value);
+    try {
+      whole_number_value(jobs, value, 1, 1024);
+      ADD_FAILURE() << "accepted";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(
+          std::string(e.what()),
+          "option --jobs expects a whole number from 1 to 1024, not '" + std::string(value) + "'");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::test
