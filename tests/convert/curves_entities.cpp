@@ -555,6 +555,21 @@ TEST(Curves, MalformedEntitiesGiveAMessageAndTheRunGoesOn) {
   }
 }
 
+// A curve that needs more chords than the bound counts its points as work:
+// with a small work bound for the file the run ends in the program's way.
+TEST(Curves, CurvePointsCountAsWork) {
+  IgesBuilder b;
+  b.add(126, kQuarter);
+  Options opt = curves();
+  opt.dvscale = 1e-9;  // about 40,000 chords for the quarter of radius 5
+  const Conversion free_run = convert_string(b.str(), opt);
+  EXPECT_EQ(free_run.messages, "");
+  opt.work_bound = 5000;
+  const Conversion bounded = convert_string(b.str(), opt);
+  EXPECT_TRUE(bounded.fatal);
+  EXPECT_EQ(bounded.messages, msg("too much work for this file"));
+}
+
 TEST(Curves, ToleranceThatCannotBeMetGivesAMessagePerCurve) {
   IgesBuilder b;
   b.add(126, kBezier);
