@@ -561,7 +561,7 @@ TEST(Curves, CurvePointsCountAsWork) {
   IgesBuilder b;
   b.add(126, kQuarter);
   Options opt = curves();
-  opt.dvscale = 1e-9;  // about 40,000 chords for the quarter of radius 5
+  opt.dvscale = 1e-8;  // 16,384 chords for the quarter of radius 5
   const Conversion free_run = convert_string(b.str(), opt);
   EXPECT_EQ(free_run.messages, "");
   opt.work_bound = 5000;
