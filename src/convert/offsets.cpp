@@ -45,7 +45,7 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
   }
   if (tt1 > tt2) std::swap(tt1, tt2);
   if (!std::isfinite(d1 + normal.x + normal.y + normal.z + tt1 + tt2) || !(tt1 < tt2) ||
-      base <= 0 || base % 2 != 1) {
+      absxyz(normal) < 1e-10 || base <= 0 || base % 2 != 1) {
     diag_.errmsg(kWrongOffset);
     return;
   }
