@@ -37,12 +37,12 @@ bool Converter::read_nurbs(const DirectoryData& dd, NurbsCurve& c) {
 }
 
 void Converter::out_curve(const std::function<XYZ(double)>& point,
-                          const std::vector<double>& breaks, int samples, const DirectoryData& dd,
-                          const char* wrong) {
+                          const std::vector<double>& breaks, int samples, int work,
+                          const DirectoryData& dd, const char* wrong) {
   // Every point of the curve counts as work on the file, so that many curves
   // that cannot be cut end the run in time.
   const auto counted = [&](double t) {
-    igs_.add_work();
+    igs_.add_work(work);
     return point(t);
   };
   switch (flatten_adaptive(counted, breaks, opt_.dvscale, samples, vertices_)) {
@@ -70,8 +70,8 @@ void Converter::convert_bspline(const DirectoryData& dd, const Trans& tr) {
   const std::vector<double> breaks = nurbs_breaks(c);
   const int samples = std::max(5, c.degree - 1);
   if (c.degree > kMaxSpanDegree) {
-    out_curve([&](double t) { return xyztrans(nurbs_point(c, t), tr); }, breaks, samples, dd,
-              kWrongBspline);
+    out_curve([&](double t) { return xyztrans(nurbs_point(c, t), tr); }, breaks, samples,
+              nurbs_work(c.degree), dd, kWrongBspline);
     return;
   }
   // The pieces are flattened in order, so each span is made once.
@@ -81,7 +81,7 @@ void Converter::convert_bspline(const DirectoryData& dd, const Trans& tr) {
         if (t < span.a || t > span.b) span = nurbs_span(c, t);
         return xyztrans(nurbs_span_point(span, t), tr);
       },
-      breaks, samples, dd, kWrongBspline);
+      breaks, samples, nurbs_work(c.degree), dd, kWrongBspline);
 }
 
 }  // namespace tavrin

@@ -65,8 +65,8 @@ void Converter::convert_conic(const DirectoryData& dd, const Trans& tr) {
   for (int i = 0; i <= pieces; ++i) breaks.push_back(static_cast<double>(i) / pieces);
   const double a = *t1;
   const double b = *t2;
-  out_curve([&](double s) { return xyztrans(conic_point(*q, a + (b - a) * s), tr); }, breaks, 5, dd,
-            kWrongConic);
+  out_curve([&](double s) { return xyztrans(conic_point(*q, a + (b - a) * s), tr); }, breaks, 5, 4,
+            dd, kWrongConic);
 }
 
 }  // namespace tavrin

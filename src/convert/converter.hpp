@@ -107,10 +107,14 @@ class Converter {
   // Whether n more parameters can be in the entity's plc records.
   static bool fits(const DirectoryData& dd, int64_t n);
   // Draws a curve through the polyline writer, cut to the tolerance; point(t)
-  // gives output coordinates. `wrong` is the message for a curve that gives
-  // points that are not finite.
+  // gives output coordinates, and each point counts `work` units of work on
+  // the file (about its cost in parameter reads). `wrong` is the message for
+  // a curve that gives points that are not finite.
   void out_curve(const std::function<XYZ(double)>& point, const std::vector<double>& breaks,
-                 int samples, const DirectoryData& dd, const char* wrong);
+                 int samples, int work, const DirectoryData& dd, const char* wrong);
+  // The work of one point of a B-spline of degree m: de Boor's scheme takes
+  // about m^2 steps.
+  static int nurbs_work(int m) { return 1 + m * m / 2; }
   // Converts the child curve at p; a pointer that is not a positive odd
   // number gets the message `wrong`.
   void convert_curve_pointer(int32_t p, const Trans& tr, const char* wrong);

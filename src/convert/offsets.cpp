@@ -62,6 +62,7 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
   BaseCurve curve;
   std::vector<double> breaks{tt1};
   int samples = 5;
+  int work = 4;
   NurbsCurve c;
   XYZ p0;
   XYZ p1;
@@ -96,6 +97,7 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
         if (b > tt1 && b < tt2) breaks.push_back(b);
       }
       samples = std::max(5, 2 * c.degree);
+      work = nurbs_work(c.degree) + 4;
       break;
     default:
       diag_.errmsg("offset of this curve type not drawn");
@@ -123,7 +125,7 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
         d = dirtrans(d, tb);
         return xyztrans(addxyz(p, mulxyz(d1, nvec(cross(d, normal)))), tr);
       },
-      cut, samples, dd, kWrongOffset);
+      cut, samples, work, dd, kWrongOffset);
 }
 
 }  // namespace tavrin

@@ -62,11 +62,11 @@ class IgesFile {
 
   // The work done on this file: one unit for every parameter value read (a
   // number, a string's count, and every read past an entity's end that gives
-  // 0.0) and one for every add_work call. Once it passes the bound the run
+  // 0.0) and the units of every add_work call (one unless given). Once it passes the bound the run
   // ends: "too much work for this file". Unbounded until set.
   void set_work_bound(int64_t bound) { work_bound_ = bound; }
-  void add_work() {
-    if (++work_ > work_bound_) [[unlikely]]
+  void add_work(int64_t units = 1) {
+    if ((work_ += units) > work_bound_) [[unlikely]]
       too_much_work();
   }
   int64_t work() const { return work_; }
