@@ -5,9 +5,11 @@
 //   byte 0  bits 0-1 view preset (-V0..-V3)
 //           bit 2    a typed view matrix -V(...) follows in bytes 2..13
 //           bit 3    -P   bit 4 +D   bit 5 -S   bit 6 -U   bit 7 +A
-//   byte 1  bits 0-1 -J0, -J1, -J2 (3 reads as 0 with --curves)
+//   byte 1  bits 0-1 -J0, -J1, -J2; 3 reads as -J0 with the extensions byte
 //           bits 2-4 -C value, from kTolerances
 //           bit 5    -Z   bit 6 -M   bit 7 -T
+//   with 3 in bits 0-1 of byte 1, one byte of extensions follows:
+//           bit 0 --drawing   bit 1 --curves   bit 2 --r12   bit 3 --aci
 //   then, with bit 2 of byte 0, twelve bytes: each picks one element of the
 //   typed matrix from kMatrixValues (low four bits)
 //   the rest is the IGES file.
@@ -63,6 +65,15 @@ tavrin::Options options_from(const uint8_t*& data, size_t& size) {
   const uint8_t b = data[1];
   data += 2;
   size -= 2;
+  if ((b & 3) == 3 && size >= 1) {
+    const uint8_t e = data[0];
+    opt.drawing = (e & 0x01) != 0;
+    opt.curves = (e & 0x02) != 0;
+    opt.r12 = (e & 0x04) != 0;
+    opt.aci = (e & 0x08) != 0;
+    ++data;
+    --size;
+  }
   opt.viewpnt = tavrin::Viewpnt[a & 3];
   if (a & 0x04) {
     if (size >= 12) {
@@ -80,7 +91,6 @@ tavrin::Options options_from(const uint8_t*& data, size_t& size) {
   if (a & 0x40) opt.fptrans = 0;
   if (a & 0x80) opt.foutblk = 1;
   opt.fjiscod = (b & 3) == 3 ? 0 : (b & 3);
-  opt.curves = (b & 3) == 3;
   opt.dvscale = kTolerances[(b >> 2) & 7];
   if (b & 0x20) opt.foutext = 0;
   if (b & 0x40) opt.ftextbx = 0;
@@ -117,7 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A finished document ends with EOF, and the patched header keeps the
     // placeholder's length: the TABLES section starts where it did.
     require(ends_with(dxf, "  0\r\nEOF\r\n"));
-    if (opt.foutext) {
+    if (opt.r12) {
+      constexpr std::string_view kHead =
+          "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n";
+      require(dxf.compare(0, kHead.size(), kHead) == 0);
+    } else if (opt.foutext) {
       constexpr std::string_view kHead = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$EXTMAX\r\n";
       constexpr std::string_view kTables = "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nTABLES\r\n";
       // "SECTION", "HEADER" (27 bytes), two blocks of extents of 80 bytes each.
