@@ -152,16 +152,49 @@ std::string value_or_next(const std::string& arg, ArgReader& args, const char* m
   return *next;
 }
 
+bool is_option(const std::string& arg) {
+  return !arg.empty() && (arg[0] == '-' || arg[0] == '+');
+}
+
+// The rules of batch runs, judged once every argument is read.
+void check_batch(const CommandLine& cl) {
+  const BatchSettings& bs = cl.batch;
+  if (!bs.batch) {
+    if (!bs.first_option.empty()) {
+      Diagnostics::errabort("option " + bs.first_option + " works only with --batch");
+    }
+    return;
+  }
+  if (!bs.usage_error.empty()) Diagnostics::errabort(bs.usage_error);
+  if (!cl.OutName.empty() || !cl.OutPath.empty()) {
+    Diagnostics::errabort("-N and -O do not apply to --batch: use --out=DIR");
+  }
+  if (bs.inputs.empty()) Diagnostics::errabort("--batch needs input files or directories");
+}
+
 }  // namespace
 
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
   CommandLine cl;
+  read_arguments(args, diag, cl);
+  return cl;
+}
+
+void read_arguments(ArgReader& args, const Diagnostics& diag, CommandLine& cl) {
   Options& opt = cl.opt;
   while (std::optional<std::string> arg = args.nextarg()) {
     const std::string& c = *arg;
-    if (c.empty() || (c[0] != '-' && c[0] != '+')) {
-      cl.InFileName = c;
-      if (args.nextarg()) Diagnostics::errabort(text::kOptionsBeforeName);
+    if (!is_option(c)) {
+      if (!cl.batch.batch) {
+        cl.InFileName = c;
+        if (args.nextarg()) Diagnostics::errabort(text::kOptionsBeforeName);
+        break;
+      }
+      cl.batch.inputs.push_back(c);
+      while (std::optional<std::string> more = args.nextarg()) {
+        if (is_option(*more)) Diagnostics::errabort(text::kOptionsBeforeName);
+        cl.batch.inputs.push_back(*more);
+      }
       break;
     }
     if (c.size() > 2 && c[0] == '-' && c[1] == '-' && apply_long_option(c, cl)) continue;
@@ -222,7 +255,7 @@ CommandLine read_arguments(ArgReader& args, const Diagnostics& diag) {
         break;
     }
   }
-  return cl;
+  check_batch(cl);
 }
 
 }  // namespace tavrin

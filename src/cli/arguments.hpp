@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.hpp"
 #include "convert/options.hpp"
 #include "igs/diagnostics.hpp"
 
@@ -41,10 +42,15 @@ struct CommandLine {
   std::string OutName;
   bool show_usage = false;    // --help
   bool show_version = false;  // --version
+  BatchSettings batch;        // --batch and the options of batch runs
 };
 
 // Reads every argument: options (an unknown letter or long option is
-// reported and passed over) and the input name, which must come last.
+// reported and passed over) and the input name, which must come last; in a
+// batch run every argument after the first input name is an input name too.
 CommandLine read_arguments(ArgReader& args, const Diagnostics& diag);
+// The same into `cl`, so that after a fatal error the caller still sees how
+// far the reading went (whether --batch had been read).
+void read_arguments(ArgReader& args, const Diagnostics& diag, CommandLine& cl);
 
 }  // namespace tavrin

@@ -93,6 +93,15 @@ void Console::err_text(std::string_view sjis) {
   flush_stream(err_.file);
 }
 
+void Console::err_raw(std::string_view bytes) {
+  write_bytes(err_.file, bytes);
+  flush_stream(err_.file);
+}
+
+bool Console::err_is_terminal() const {
+  return err_.file != nullptr && isatty(fileno(err_.file));
+}
+
 std::string Console::read_line() {
   flush_stream(out_.file);
   std::string line;

@@ -22,6 +22,10 @@ class Console {
   void out_text(std::string_view sjis);
   void out_raw(std::string_view bytes);
   void err_text(std::string_view sjis);
+  // Bytes written to standard error as they are, flushed (file names, the
+  // progress line).
+  void err_raw(std::string_view bytes);
+  bool err_is_terminal() const;
   // One line of standard input without its line end, cut at its first NUL;
   // empty at the end of input.
   std::string read_line();

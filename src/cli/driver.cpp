@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "cli/atomic_output.hpp"
 #include "cli/input_file.hpp"
 #include "convert/document.hpp"
 #include "dxf/output_sink.hpp"
@@ -24,6 +28,64 @@ bool same_ignoring_ascii_case(const char* a, const std::string& b) {
     if (x != y) return false;
   }
   return a[i] == '\0' && i == b.size();
+}
+
+// Passes the bytes on and ends the run, by the one fatal error, at the
+// first write past the output limit or after the deadline. The document
+// writer hands its output over in blocks of some tens of kilobytes, so a
+// conversion that writes is stopped soon after its deadline.
+class LimitedSink : public OutputSink {
+ public:
+  LimitedSink(OutputSink& to, const ConversionLimits& limits) : to_(to), limits_(limits) {}
+
+  void write(std::string_view bytes) override {
+    check(bytes.size());
+    to_.write(bytes);
+    written_ += bytes.size();
+  }
+  int64_t tell() const override { return to_.tell(); }
+  void patch(int64_t pos, std::string_view bytes) override {
+    check(0);
+    to_.patch(pos, bytes);
+  }
+  void close() override { to_.close(); }
+  void salvage(std::string_view bytes) noexcept override { to_.salvage(bytes); }
+
+ private:
+  void check(size_t more) const {
+    if (limits_.max_output != 0 && written_ + more > limits_.max_output) {
+      Diagnostics::errabort("output over the limit of " + std::to_string(limits_.max_output) +
+                            " bytes: stopped");
+    }
+    if (limits_.timeout > 0 && std::chrono::steady_clock::now() > limits_.deadline) {
+      char text[64];
+      std::snprintf(text, sizeof text, "over the time limit of %g s: stopped", limits_.timeout);
+      Diagnostics::errabort(text);
+    }
+  }
+
+  OutputSink& to_;
+  const ConversionLimits& limits_;
+  uint64_t written_ = 0;
+};
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes a directory and its parents; true when it is there afterwards.
+bool make_directories(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t last = dir.find_last_not_of('/');
+  const size_t parent_end = last == std::string::npos ? std::string::npos : dir.rfind('/', last);
+  if (parent_end != std::string::npos && parent_end > 0 &&
+      !make_directories(dir.substr(0, parent_end))) {
+    return false;
+  }
+  return ::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -50,7 +112,12 @@ std::string find_input(const std::string& name) {
 }
 
 void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
-            const Diagnostics& diag) {
+            const Diagnostics& diag, EntityTally* tally) {
+  tavrin(InFileName, OutFileName, opt, diag, tally, ConversionLimits{});
+}
+
+void tavrin(const std::string& InFileName, const std::string& OutFileName, const Options& opt,
+            const Diagnostics& diag, EntityTally* tally, const ConversionLimits& limits) {
   IgesFile igs(diag);
   InputFile input;
   if (!input.open(find_input(InFileName), igs)) Diagnostics::errabort("Cannnot open inputput-file");
@@ -59,16 +126,29 @@ void tavrin(const std::string& InFileName, const std::string& OutFileName, const
     Diagnostics::errabort("File Exist! Cannot overwrite");
   }
   if (input.is_named_by(OutFileName)) Diagnostics::errabort("Output-file is Input-file");
-  FileSink sink;
-  if (!sink.open(OutFileName)) Diagnostics::errabort("Cannnot open output-file");
+  if (limits.make_directory && !make_directories(directory_of(OutFileName))) {
+    Diagnostics::errabort("cannot create the output directory");
+  }
+  AtomicOutput atomic;
+  if (opt.atomic && !atomic.open(OutFileName, !limits.directory_cleaned)) {
+    Diagnostics::errabort("Cannnot open output-file");
+  }
+  FileSink file;
+  if (!file.open(opt.atomic ? atomic.write_path() : OutFileName)) {
+    Diagnostics::errabort("Cannnot open output-file");
+  }
+  LimitedSink limited(file, limits);
+  OutputSink& sink =
+      limits.max_output != 0 || limits.timeout > 0 ? static_cast<OutputSink&>(limited) : file;
   try {
-    convert_document(igs, sink, opt, diag);
+    convert_document(igs, sink, opt, diag, tally);
   } catch (const FatalError&) {
-    sink.close_quietly();
+    file.close_quietly();
     throw;
   }
   igs.close();
-  sink.close();
+  file.close();
+  if (opt.atomic) atomic.commit(opt.freplac != 0);
 }
 
 }  // namespace tavrin

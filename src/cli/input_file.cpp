@@ -37,41 +37,38 @@ bool copy_all(int from, int to) {
 
 }  // namespace
 
-InputFile::~InputFile() {
-  remove_copy();
-}
-
-void InputFile::remove_copy() noexcept {
-  if (temp_.empty()) return;
-  ::unlink(temp_.c_str());
-  temp_.clear();
-}
-
 bool InputFile::open(const std::string& name, IgesFile& igs) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return false;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   if (!S_ISFIFO(st.st_mode)) return igs.open(name);
-  if (!copy_pipe(name)) return false;
-  const bool opened = igs.open(temp_);
-  remove_copy();
-  return opened;
+  const int copy = copy_pipe(name);
+  return copy >= 0 && igs.open_descriptor(copy);
 }
 
-bool InputFile::copy_pipe(const std::string& name) {
+int InputFile::copy_pipe(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   std::string path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
   path += "/tavrin-input-XXXXXX";
-  const int to = ::mkstemp(path.data());
-  if (to < 0) return false;
-  temp_ = path;
+  const int to = ::mkostemp(path.data(), O_CLOEXEC);
+  if (to < 0) return -1;
+  ::unlink(path.c_str());
   const int from = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = from >= 0 && copy_all(from, to);
+  const bool ok = from >= 0 && copy_all(from, to);
   if (from >= 0) ::close(from);
-  ok = ::close(to) == 0 && ok;
-  if (!ok) remove_copy();
-  return ok;
+  if (!ok) {
+    ::close(to);
+    return -1;
+  }
+  return to;
+}
+
+std::string input_name(const std::string& typed, const std::string& derived) {
+  struct stat st {};
+  if (typed == derived || ::stat(derived.c_str(), &st) == 0) return derived;
+  if (::stat(typed.c_str(), &st) != 0) return derived;
+  return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) ? typed : derived;
 }
 
 bool InputFile::is_named_by(const std::string& name) const {

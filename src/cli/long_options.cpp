@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/arguments.hpp"
+#include "cli/batch.hpp"
 #include "igs/diagnostics.hpp"
 
 namespace tavrin {
@@ -33,6 +34,62 @@ void set_full(CommandLine& cl, const LongOption&, std::string_view) {
   cl.opt.atomic = true;
 }
 
+// A batch option notes that it was given and keeps the fault of a value it
+// cannot take instead of raising it: whether that is a usage error of a
+// batch run is known only when every argument is read.
+template <class Set>
+void batch_option(CommandLine& cl, const LongOption& option, Set set) {
+  if (cl.batch.first_option.empty()) cl.batch.first_option = "--" + std::string(option.name);
+  try {
+    set();
+  } catch (const FatalError& e) {
+    if (cl.batch.usage_error.empty()) cl.batch.usage_error = e.what();
+  }
+}
+
+void set_batch(CommandLine& cl, const LongOption&, std::string_view) {
+  cl.batch.batch = true;
+}
+
+void set_force(CommandLine& cl, const LongOption& option, std::string_view) {
+  batch_option(cl, option, [&] { cl.batch.force = true; });
+}
+
+void set_out(CommandLine& cl, const LongOption& option, std::string_view value) {
+  batch_option(cl, option, [&] { cl.batch.out = std::string(value); });
+}
+
+void set_jobs(CommandLine& cl, const LongOption& option, std::string_view value) {
+  batch_option(cl, option, [&] {
+    cl.batch.jobs = static_cast<unsigned>(whole_number_value(option, value, 1, 1024));
+  });
+}
+
+void set_shard(CommandLine& cl, const LongOption& option, std::string_view value) {
+  batch_option(cl, option, [&] {
+    const auto shard = parse_shard(value);
+    if (!shard) bad_value(option, "I/N with 0 <= I < N", value);
+    cl.batch.shard_index = shard->first;
+    cl.batch.shard_count = shard->second;
+  });
+}
+
+void set_timeout(CommandLine& cl, const LongOption& option, std::string_view value) {
+  batch_option(cl, option, [&] {
+    const auto seconds = parse_seconds(value);
+    if (!seconds) bad_value(option, "a number of seconds above 0, at most 1000000000", value);
+    cl.batch.timeout = *seconds;
+  });
+}
+
+void set_max_output(CommandLine& cl, const LongOption& option, std::string_view value) {
+  batch_option(cl, option, [&] {
+    const auto bytes = parse_size(value);
+    if (!bytes) bad_value(option, "a size in bytes above 0, with K, M or G", value);
+    cl.batch.max_output = *bytes;
+  });
+}
+
 // clang-format off
 constexpr LongOption kLongOptions[] = {
     {"full", "", "the whole drawing for today's readers: --drawing --curves --r12 --aci --atomic",
@@ -47,8 +104,22 @@ constexpr LongOption kLongOptions[] = {
      set_switch<&Options::aci>},
     {"atomic", "", "write the DXF under a temporary name and rename it when complete",
      set_switch<&Options::atomic>},
-    {"report", "FILE", "write a JSON description of the run to FILE",
+    {"report", "FILE", "write a JSON description of the run to FILE, and a summary line",
      set_text<&Options::report>},
+    {"batch", "", "convert every drawing named after the options (files, directories searched)",
+     set_batch},
+    {"jobs", "N", "with --batch: convert N files at a time (default: every core)",
+     set_jobs},
+    {"out", "DIR", "with --batch: outputs in DIR, mirroring the input tree",
+     set_out},
+    {"force", "", "with --batch: convert even where the output is newer than its input",
+     set_force},
+    {"shard", "I/N", "with --batch: only the inputs whose path hashes to I of N",
+     set_shard},
+    {"timeout", "SECONDS", "with --batch: stop a file that takes longer",
+     set_timeout},
+    {"max-output", "SIZE", "with --batch: stop a file whose DXF grows past SIZE (K, M, G)",
+     set_max_output},
     {"help", "", "show this help and exit",
      set_program_switch<&CommandLine::show_usage>},
     {"version", "", "show the version and exit",

@@ -1,12 +1,18 @@
 #include "cli/program.hpp"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/arguments.hpp"
+#include "cli/batch.hpp"
 #include "cli/driver.hpp"
+#include "cli/input_file.hpp"
 #include "cli/long_options.hpp"
 #include "cli/names.hpp"
+#include "cli/report.hpp"
 #include "cli/texts.hpp"
+#include "convert/tally.hpp"
 #include "igs/diagnostics.hpp"
 
 #ifndef TAVRIN_VERSION
@@ -73,6 +79,7 @@ void help(Console& console) {
 void usage(Console& console) {
   std::string out =
       "Usage: tavrin [options] [input file]\n"
+      "       tavrin --batch [options] INPUT...   (files, and directories searched)\n"
       "Converts an IGES drawing into an ASCII DXF file. The input name comes last;\n"
       "without one the program asks for it. The DXF goes beside the input, named\n"
       "after it with .DXF.\n"
@@ -91,45 +98,102 @@ void usage(Console& console) {
       "  0  the conversion ran to its end, the help was shown, or no input name\n"
       "     was given\n"
       "  1  a fatal error (its message is the last line on standard error), or\n"
-      "     standard output or standard error could not be written\n"
+      "     standard output or standard error could not be written; with --batch:\n"
+      "     a file failed (each failure is reported)\n"
+      "  2  with --batch: a usage error (no input, a bad batch option, -N or -O)\n"
       "\n"
       "The manual: man tavrin (doc/tavrin.1 in the source).\n";
   console.out_raw(out);
 }
 
 int run_program(const std::vector<std::string>& args, Console& console) {
-  const Diagnostics diag([&console](std::string_view line) { console.err_text(line); });
+  const auto start = std::chrono::steady_clock::now();
+  // With --report, every diagnostic line is kept for the report too, from
+  // the first argument on.
+  std::vector<std::string> messages;
+  bool keep_messages = true;
+  const Diagnostics diag([&console, &messages, &keep_messages](std::string_view line) {
+    console.err_text(line);
+    if (keep_messages) messages.emplace_back(line.substr(0, line.size() - 1));
+  });
   const auto status = [&console](int s) {
     console.flush();
     return console.failed() ? 1 : s;
   };
+  std::optional<RunReport> report;
+  ReportFile report_file;
+  EntityTally tally;
+  Options opt;
+  const auto finish_report = [&](int code) {
+    report->status = code;
+    report->messages = messages;
+    report->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report->entities = tally.counts(opt);
+    report->dxf = tally.records;
+    return report_file.write_and_close(report_json(*report));
+  };
+  CommandLine cl;
+  // A fatal error while this is set is one of the command line itself.
+  bool reading = true;
   try {
     ArgReader reader(args);
-    CommandLine cl = read_arguments(reader, diag);
+    read_arguments(reader, diag, cl);
+    reading = false;
+    opt = cl.opt;
+    keep_messages = !opt.report.empty();
+    if (!keep_messages) messages.clear();
     if (cl.show_usage || cl.show_version) {
       if (cl.show_usage) usage(console);
       if (cl.show_version) console.out_raw("tavrin " TAVRIN_VERSION "\n");
       return status(0);
     }
     if (cl.opt.fouthlp) help(console);
+    if (cl.batch.batch) return status(run_batch(cl.batch, cl.opt, args, console));
     if (!cl.opt.fouthlp && cl.InFileName.empty()) {
       console.out_text(text::kPrompt);
       cl.InFileName = console.read_line();
       console.out_raw("\b\r");
     }
     if (cl.InFileName.empty()) return status(0);
-    const FileNames names = derive_names(cl.InFileName, cl.OutPath, cl.OutName);
+    FileNames names = derive_names(cl.InFileName, cl.OutPath, cl.OutName);
+    names.InFileName = input_name(cl.InFileName, names.InFileName);
     console.out_raw("Input File : " + names.InFileName + "\n");
     console.out_raw("Output File: " + names.OutFileName + "\n");
     console.flush();
-    tavrin(names.InFileName, names.OutFileName, cl.opt, diag);
+    if (!opt.report.empty()) {
+      if (!report_file.open(opt.report)) Diagnostics::errabort("Cannot open report-file");
+      if (report_file.same_file_as(find_input(names.InFileName)) ||
+          report_file.same_file_as(names.OutFileName)) {
+        report_file.abandon();
+        Diagnostics::errabort("Report-file is Input-file or Output-file");
+      }
+      report.emplace();
+      report->input = names.InFileName;
+      report->output = names.OutFileName;
+      report->options = args;
+    }
+    tavrin(names.InFileName, names.OutFileName, opt, diag, report ? &tally : nullptr);
+    if (report) {
+      console.err_text(report_summary(tally.counts(opt), opt));
+      if (!finish_report(0)) {
+        report.reset();
+        Diagnostics::errabort("Cannot write report-file");
+      }
+    }
     console.err_text("Normal End******\n");
     return status(0);
   } catch (const FatalError& e) {
     console.flush();
     console.err_text(Diagnostics::line(e.what()));
+    if (report) {
+      report->error = e.what();
+      messages.push_back(Diagnostics::line(e.what()));
+      messages.back().pop_back();
+      finish_report(1);
+    }
     status(1);
-    return 1;
+    return reading && cl.batch.batch ? 2 : 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "geom/matrix_cache.hpp"
 #include "geom/nurbs.hpp"
@@ -40,7 +41,10 @@ class Converter {
   static constexpr int64_t kWorkPerByte = 100;
 
   // Sets the work bound of igs: the options' one, or else the default.
-  Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag);
+  // tally, when given, receives which entries parents reached and which
+  // wrote records.
+  Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
+            EntityTally* tally = nullptr);
 
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
@@ -73,6 +77,13 @@ class Converter {
 
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
+  // Notes in the tally that the entry at ddp wrote a record when the
+  // writer's count has grown past before.
+  void note_written(int32_t ddp, int64_t before);
+  // Under --aci: reads the colour definition that the (negative) colour
+  // number col points to and hands it to the writer; a pointer to anything
+  // but a colour definition gives no colour and one message per file.
+  void resolve_colour(int32_t col);
 
   void convert_point(const DirectoryData& dd, const Trans& tr);
   void convert_line(const DirectoryData& dd, const Trans& tr);
@@ -126,7 +137,9 @@ class Converter {
   IgesFile& igs_;
   DxfWriter& dxf_;
   const Diagnostics& diag_;
+  EntityTally* tally_;
   MatrixCache cache_;
+  bool colour_reported_ = false;
   // The attribute record of the text frames: layer TAVRIN, no colour.
   DirectoryData ddNORG_;
   std::vector<int32_t> chain_;

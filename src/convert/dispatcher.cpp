@@ -5,8 +5,9 @@
 
 namespace tavrin {
 
-Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag)
-    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag) {
+Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
+                     EntityTally* tally)
+    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
@@ -18,8 +19,34 @@ void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
   if (parameter_curve(ddp)) return;
   chain_.assign(1, ddp);
   nested_calls_ = 0;
+  const int64_t before = dxf_.entity_records();
   tavrin2(dd, Nonmove, nullptr);
+  note_written(ddp, before);
   chain_.clear();
+}
+
+void Converter::note_written(int32_t ddp, int64_t before) {
+  if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(ddp);
+}
+
+void Converter::resolve_colour(int32_t col) {
+  // The pointer is -col; INT32_MIN has no positive counterpart, and an even
+  // pointer cannot start a directory entry.
+  const int32_t ddp = col == INT32_MIN ? 0 : -col;
+  const DirectoryData cd = ddp % 2 == 1 ? igs_.get_dd(ddp) : DirectoryData{};
+  if (cd.TYP != 314) {
+    if (!colour_reported_) diag_.errmsg("Wrong Directory Pointer(Color)");
+    colour_reported_ = true;
+    dxf_.define_colour(col, std::nullopt);
+    return;
+  }
+  igs_.set_pd(cd.PDP, cd.PLC);
+  igs_.getd_pd();  // entity type
+  ColourPercent c;
+  c.r = igs_.getd_pd();
+  c.g = igs_.getd_pd();
+  c.b = igs_.getd_pd();
+  dxf_.define_colour(col, c);
 }
 
 bool Converter::enter_child(int32_t ddp) {
@@ -42,6 +69,7 @@ bool Converter::enter_child(int32_t ddp) {
 
 void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz) {
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
+  if (opt_.aci && dd.COL < 0 && !dxf_.colour_defined(dd.COL)) resolve_colour(dd.COL);
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 

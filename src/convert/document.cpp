@@ -8,9 +8,9 @@
 
 namespace tavrin {
 
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
-                      const Diagnostics& diag) {
-  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0);
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag,
+                      EntityTally* tally) {
+  DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0, DxfExtensions{opt.r12, opt.aci});
   try {
     dxf.out_head_sec();
     // The line types go out before the level walk, so a fatal error in the
@@ -19,18 +19,21 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt,
     const std::vector<int32_t> levels = igs.levels();
     dxf.out_layer_table(levels);
     dxf.out_entit_sec();
-    Converter conv(opt, igs, dxf, diag);
+    Converter conv(opt, igs, dxf, diag, tally);
     if (opt.curves) conv.mark_parameter_curves();
     for (int32_t pointer = 1;; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
+      if (tally != nullptr) tally->walked(pointer, dd);
       if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
         conv.convert_top(dd, pointer);
       }
       if (pointer > INT32_MAX - 2) break;
     }
     dxf.out_end();
+    if (tally != nullptr) tally->records = dxf.records();
   } catch (const FatalError&) {
+    if (tally != nullptr) tally->records = dxf.records();
     dxf.salvage();
     throw;
   }

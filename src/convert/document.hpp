@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/options.hpp"
+#include "convert/tally.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/diagnostics.hpp"
 #include "igs/iges_file.hpp"
@@ -12,6 +13,9 @@ namespace tavrin {
 // blank-status and subordinate filters, the end and the extents. The sink is
 // not closed; on a fatal error what was written so far is handed to it
 // before the error goes on. Each call owns all of its conversion state.
-void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag);
+// tally, when given, receives what became of every entry the walk met and
+// the records written, also on a fatal error.
+void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag,
+                      EntityTally* tally = nullptr);
 
 }  // namespace tavrin

@@ -33,11 +33,14 @@ void Converter::tavrin3(int32_t ddp, const Trans& tr0, const AXYZ* axyz) {
     return;
   }
   chain_.push_back(ddp);
+  if (tally_ != nullptr) tally_->reached(ddp);
+  const int64_t before = dxf_.entity_records();
   if (opt_.fptrans) {
     tavrin2(dd, tr0, axyz);
   } else {
     tavrin2(dd, Nonmove, nullptr);
   }
+  note_written(ddp, before);
   chain_.pop_back();
 }
 
@@ -68,12 +71,15 @@ void Converter::outsubfig(int32_t ddp, const Trans& tr, XYZ v0, double scale) {
     return;
   }
   chain_.push_back(ddp);
+  if (tally_ != nullptr) tally_->reached(ddp);
+  const int64_t before = dxf_.entity_records();
   igs_.set_pd(dd.PDP, dd.PLC);
   igs_.getd_pd();  // entity type
   igs_.getd_pd();  // nesting depth
   igs_.gets_pd();  // name
   const int n = to_int(igs_.getd_pd());
   tavrin3n(n, built);
+  note_written(ddp, before);
   chain_.pop_back();
 }
 

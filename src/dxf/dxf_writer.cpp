@@ -62,8 +62,8 @@ char* put_code(char* out, int code) {
 
 }  // namespace
 
-DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext)
-    : sink_(sink), buf_(kChunk + kSlack), foutply_(foutply), foutext_(foutext) {}
+DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext, DxfExtensions ext)
+    : sink_(sink), buf_(kChunk + kSlack), foutply_(foutply), foutext_(foutext), ext_(ext) {}
 
 void DxfWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -113,6 +113,7 @@ void DxfWriter::put_line(std::string_view value) {
 // Below kChunk bytes are in use between calls, so a group code with a short
 // value, or with a number, always fits in the slack.
 void DxfWriter::group(int code, std::string_view value) {
+  if (code == 0 && in_entities_) count_record(value);
   used_ = static_cast<size_t>(put_code(buf_.data() + used_, code) - buf_.data());
   put_line(value);
 }
@@ -136,6 +137,23 @@ void DxfWriter::group_int(int code, int32_t value) {
   if (used_ >= kChunk) flush();
 }
 
+void DxfWriter::count_record(std::string_view kind) {
+  if (kind != "SEQEND") ++entity_records_;
+  if (last_kind_ < records_.size() && records_[last_kind_].first == kind) {
+    ++records_[last_kind_].second;
+    return;
+  }
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (records_[i].first == kind) {
+      ++records_[i].second;
+      last_kind_ = i;
+      return;
+    }
+  }
+  last_kind_ = records_.size();
+  records_.emplace_back(std::string(kind), 1);
+}
+
 void DxfWriter::extents_text(std::string& out, XYZ max, XYZ min, bool final) const {
   auto value = [&](double v) {
     if (final) return format_extent(v);
@@ -150,9 +168,19 @@ void DxfWriter::extents_text(std::string& out, XYZ max, XYZ min, bool final) con
 }
 
 void DxfWriter::out_head_sec() {
-  if (!foutext_) return;
+  if (!foutext_ && !ext_.r12) return;
   group(0, "SECTION");
   group(2, "HEADER");
+  if (ext_.r12) {
+    group(9, "$ACADVER");
+    group(1, "AC1009");
+    group(9, "$DWGCODEPAGE");
+    group(3, "ANSI_932");
+  }
+  if (!foutext_) {
+    group(0, "ENDSEC");
+    return;
+  }
   extpos_ = sink_.tell() + static_cast<int64_t>(used_);
   std::string placeholder;
   extents_text(placeholder, XYZ{0.0, 0.0, 0.0}, XYZ{420.0, 297.0, 0.0}, false);
@@ -200,9 +228,11 @@ void DxfWriter::out_layer_table(std::span<const int32_t> levels) {
 void DxfWriter::out_entit_sec() {
   group(0, "SECTION");
   group(2, "ENTITIES");
+  in_entities_ = true;
 }
 
 void DxfWriter::out_end() {
+  in_entities_ = false;
   group(0, "ENDSEC");
   group(0, "EOF");
   flush();
@@ -222,9 +252,32 @@ void DxfWriter::setext(XYZ a) {
   if (a.z < extmin_.z) extmin_.z = a.z;
 }
 
+void DxfWriter::define_colour(int32_t col, std::optional<ColourPercent> colour) {
+  int aci = 0;
+  if (colour) {
+    aci = nearest_aci({channel_from_percent(colour->r), channel_from_percent(colour->g),
+                       channel_from_percent(colour->b)});
+  }
+  colours_[col] = aci;
+}
+
+bool DxfWriter::colour_defined(int32_t col) const {
+  return colours_.find(col) != colours_.end();
+}
+
+int DxfWriter::colour_index(int32_t col) const {
+  if (col >= 0) return aci_of_iges_colour(col);
+  const auto it = colours_.find(col);
+  return it == colours_.end() ? 0 : it->second;
+}
+
 void DxfWriter::atroutput(const DirectoryData& dd) {
   if (dd.LFP >= 1 && dd.LFP <= 5) group(6, kLineTypes[dd.LFP - 1]);
-  if (dd.COL >= 1 && dd.COL <= 8) group_int(62, dd.COL);
+  if (ext_.aci) {
+    if (const int aci = colour_index(dd.COL); aci != 0) group_int(62, aci);
+  } else if (dd.COL >= 1 && dd.COL <= 8) {
+    group_int(62, dd.COL);
+  }
   if (dd.LVL >= 0) {
     group_int(8, dd.LVL);
   } else if (dd.LVL == kProgramLevel) {

@@ -1,16 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "dxf/aci.hpp"
 #include "dxf/output_sink.hpp"
 #include "igs/directory.hpp"
 #include "igs/vector.hpp"
 
 namespace tavrin {
+
+// What the document adds to the plain layout for today's readers.
+struct DxfExtensions {
+  // The HEADER names the release ($ACADVER AC1009) and the code page of the
+  // texts ($DWGCODEPAGE ANSI_932), ahead of the extents.
+  bool r12 = false;
+  // Group 62 holds AutoCAD colour indices: IGES colour numbers mapped, and
+  // colour definitions (handed over by define_colour) matched to the nearest
+  // standard colour.
+  bool aci = false;
+};
+
+// A colour given as red, green and blue in percent (0-100).
+struct ColourPercent {
+  double r = 0.0;
+  double g = 0.0;
+  double b = 0.0;
+};
 
 // The DXF document: groups, entity records, the framing sections, the
 // running extents with their patch, and the polyline writer's state. Every
@@ -21,7 +43,7 @@ class DxfWriter {
  public:
   // foutply: polylines as POLYLINE records (else chains of LINE);
   // foutext: a HEADER with the extents.
-  DxfWriter(OutputSink& sink, bool foutply, bool foutext);
+  DxfWriter(OutputSink& sink, bool foutply, bool foutext, DxfExtensions ext = {});
   DxfWriter(const DxfWriter&) = delete;
   DxfWriter& operator=(const DxfWriter&) = delete;
 
@@ -49,8 +71,15 @@ class DxfWriter {
   // Widens the extents to take in a.
   void setext(XYZ a);
 
+  // Under aci: the colour of the records whose COL is the (negative) colour
+  // pointer col; none gives them no group 62. Records with a pointer never
+  // defined get no group 62 either.
+  void define_colour(int32_t col, std::optional<ColourPercent> colour);
+  bool colour_defined(int32_t col) const;
+
   // The attribute groups of an entity: line type 6 (LFP 1 to 5), colour 62
-  // (COL 1 to 8), layer 8 (the level, or TAVRIN for kProgramLevel).
+  // (COL 1 to 8, or under aci the colour index), layer 8 (the level, or
+  // TAVRIN for kProgramLevel).
   void atroutput(const DirectoryData& dd);
   // The point a as groups 10/20/30, taken into the extents.
   void xyzoutput0(XYZ a);
@@ -61,6 +90,11 @@ class DxfWriter {
   // One step of a polyline: 0 start, 1 vertex v, 2 end; other codes do nothing.
   void polyoutput(int ss, XYZ v, const DirectoryData& dd);
 
+  // The entity records written so far, by kind in order of first use
+  // (SEQEND included), and their total without SEQEND.
+  const std::vector<std::pair<std::string, int64_t>>& records() const { return records_; }
+  int64_t entity_records() const { return entity_records_; }
+
   XYZ extmax() const { return extmax_; }
   XYZ extmin() const { return extmin_; }
 
@@ -68,6 +102,9 @@ class DxfWriter {
   void put(std::string_view bytes);
   void put_line(std::string_view value);
   void extents_text(std::string& out, XYZ max, XYZ min, bool final) const;
+  void count_record(std::string_view kind);
+  // The index group 62 carries under aci; 0 for no group.
+  int colour_index(int32_t col) const;
 
   // The output is composed in buf_ and handed to the sink when kChunk bytes
   // are there; the kSlack bytes behind them hold the rest of the group being
@@ -79,6 +116,13 @@ class DxfWriter {
   size_t used_ = 0;
   bool foutply_;
   bool foutext_;
+  DxfExtensions ext_;
+  // The index for each colour pointer defined; 0 for none.
+  std::unordered_map<int32_t, int> colours_;
+  bool in_entities_ = false;
+  std::vector<std::pair<std::string, int64_t>> records_;
+  size_t last_kind_ = 0;
+  int64_t entity_records_ = 0;
   int64_t extpos_ = -1;
   XYZ extmax_;
   XYZ extmin_;

@@ -18,6 +18,11 @@ bool ByteSource::open(const std::string& path) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  return open_descriptor(fd);
+}
+
+bool ByteSource::open_descriptor(int fd) {
+  close();
   // A directory opens on this host but is no file to read.
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

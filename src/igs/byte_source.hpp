@@ -21,6 +21,9 @@ class ByteSource {
 
   // Opens a file; false when it cannot be opened or is a directory.
   bool open(const std::string& path);
+  // Takes over an open descriptor, which it closes; false (the descriptor
+  // closed) when it is a directory or cannot be examined.
+  bool open_descriptor(int fd);
   // Serves the bytes of a buffer instead of a file (tests, fuzzing).
   void open_memory(std::string data);
   void close();

@@ -22,6 +22,7 @@ class IgesFile {
   explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
 
   bool open(const std::string& path) { return src_.open(path); }
+  bool open_descriptor(int fd) { return src_.open_descriptor(fd); }
   void open_memory(std::string data) { src_.open_memory(std::move(data)); }
   void close() { src_.close(); }
 

@@ -20,6 +20,12 @@ checked for:
   of iges_model.py derives them from the IGES data;
 - for many drawings, one or two facts of their own (CHECKS below).
 
+Each drawing that converts without a fatal error is also converted under
+--r12, whose file must be the default one with $ACADVER and $DWGCODEPAGE
+ahead of the extents, and which ezdxf.readfile(path) must read without an
+encoding argument: every note text and line-type description as the
+Shift-JIS bytes of the file decode.
+
 Ends with the line 'N passed, N failed'; the exit status is 1 when any case
 failed. Without a corpus folder (an empty --corpus, or one that holds no
 drawing) it says so in one line and exits with SKIPPED (77), which ctest
@@ -701,6 +707,45 @@ def run_case(exe, source, name, options, workdir):
     return run, [f for opts, f in CHECKS.get(name, []) if opts == options]
 
 
+R12_VARIABLES = b"  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_932\r\n"
+HEADER_START = b"  0\r\nSECTION\r\n  2\r\nHEADER\r\n"
+
+
+# Drawings whose notes become Japanese only under an option of their own.
+R12_OPTIONS = {"a2001": "-J1"}
+
+
+def run_r12_case(exe, source, name, workdir):
+    import ezdxf
+
+    options = R12_OPTIONS.get(name, "")
+    p, dxf_path = convert(exe, source, name, options, workdir)
+    with open(dxf_path, "rb") as f:
+        plain = f.read()
+    p, dxf_path = convert(exe, source, name, options + " --r12", workdir)
+    expect(p.returncode == 0 and p.stderr.endswith(NORMAL_END), "status %d" % p.returncode)
+    with open(dxf_path, "rb") as f:
+        data = f.read()
+    expect(plain.startswith(HEADER_START), "the default DXF has no HEADER")
+    expect(data == HEADER_START + R12_VARIABLES + plain[len(HEADER_START):],
+           "the --r12 DXF is not the default one with the two variables")
+    doc = ezdxf.readfile(dxf_path)  # no encoding: the file says which
+    expect(doc.dxfversion == "AC1009", "ezdxf reads release %s" % doc.dxfversion)
+    dxf = Dxf(data)
+    # A byte that is no Shift-JIS character (some drawings hold Latin-1 in
+    # their notes) comes back as ezdxf's default error handler keeps it.
+    written = [r.first(1).decode("cp932", errors="surrogateescape") for r in dxf.of("TEXT")]
+    read = [e.dxf.text for e in doc.modelspace() if e.dxftype() == "TEXT"]
+    expect(read == written, "ezdxf reads the texts %r, the file holds %r" % (read[:3], written[:3]))
+    if name in R12_OPTIONS:
+        expect(any(ord(c) > 0x3000 for t in read for c in t), "no Japanese text read")
+    descriptions = {lt.dxf.name: lt.dxf.description for lt in doc.linetypes
+                    if lt.dxf.name in ("SOLID", "DASHED", "PHANTO", "CENTER", "DOTTED")}
+    expect(descriptions == {"SOLID": "実線", "DASHED": "破線", "PHANTO": "二点鎖線",
+                            "CENTER": "一点鎖線", "DOTTED": "点線"},
+           "line-type descriptions %r" % descriptions)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--tavrin", required=True)
@@ -738,6 +783,15 @@ def main():
                     print("FAIL %s: %s: %s" % (label, type(e).__name__, e))
                     failed += 1
                     continue
+                if options == "" and name not in MALFORMED and name not in DEFAULT_ONLY:
+                    label_r12 = "%s [--r12, read without an encoding]" % name
+                    try:
+                        run_r12_case(os.path.abspath(args.tavrin), source, name, workdir)
+                        print("ok   %s" % label_r12)
+                        passed += 1
+                    except Exception as e:
+                        print("FAIL %s: %s: %s" % (label_r12, type(e).__name__, e))
+                        failed += 1
                 for check in extra:
                     what = "%s: %s" % (label, check.__name__)
                     try:

@@ -322,6 +322,36 @@ TEST(RobustFiles, PipeInputConvertsLikeAFile) {
       EXPECT_EQ(read_file(dir / "STDIN.DXF"), dxf);
       EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
+    {
+      SCOPED_TRACE("standard input on a pipe, named /dev/stdin as it is");
+      TempDir dir;
+      Launch l;
+      l.args = {"-O.", "/dev/stdin"};
+      l.stdin_pipe = &k.bytes;
+      const RunResult r = launch(dir, l);
+      EXPECT_EQ(r.status, k.status);
+      EXPECT_EQ(r.out, names("/dev/stdin", "./stdin.DXF"));
+      EXPECT_EQ(r.err, k.err);
+      EXPECT_EQ(read_file(dir / "stdin.DXF"), dxf);
+      EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+  }
+}
+
+TEST(RobustFiles, PipeCopyLeavesNothingWhenTheRunIsKilled) {
+  // The program is stopped by a signal while it copies a pipe that is still
+  // open: the temporary directory stays empty.
+  for (const char* signal : {"TERM", "HUP", "KILL"}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    fs::create_directories(dir / "tmp");
+    const std::string script =
+        "mkfifo PIPE.IGS; TMPDIR=tmp \"$0\" PIPE.IGS >/dev/null 2>&1 & pid=$!; "
+        "exec 3>PIPE.IGS; printf '%080d\\n' 0 >&3; sleep 0.3; kill -" +
+        std::string(signal) + " $pid; exec 3>&-; wait $pid; ls -A tmp";
+    const RunResult r = run_program("/bin/sh", {"-c", script, tavrin_exe()}, dir.path());
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
   }
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+namespace tavrin {
+
+// An output file that appears at its name only when complete. The bytes go
+// to a temporary file ".NAME.tavrin-XXXXXX" in the output's directory,
+// created with the mode an ordinary open gives (0666 less the umask);
+// commit() renames it over the name. Until then the temporary file is
+// removed when the object goes, and by SIGINT, SIGTERM or SIGHUP before the
+// signal takes its course; one left by a process that was killed outright
+// is removed by the next open() into that directory, since no process holds
+// its lock any more. An output that exists and is not a regular file (a
+// pipe, a device) is written directly: a rename would replace it.
+//
+// Each object is one output and shares nothing with the others, so
+// conversions in several threads may each have one.
+class AtomicOutput {
+ public:
+  AtomicOutput() = default;
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+  ~AtomicOutput();
+
+  // Removes the stale temporary files of the output's directory, then
+  // creates this one's. False when it cannot be created; nothing is left.
+  // A caller that writes many files into one directory cleans it once itself
+  // and passes clean_directory false, as each clean-up reads the directory.
+  bool open(const std::string& path, bool clean_directory = true);
+  // Where the bytes are to be written: the temporary file, or the output
+  // itself when it is written directly.
+  const std::string& write_path() const { return direct_ ? path_ : temp_; }
+  // Puts the complete file at its name, replacing an existing file only
+  // when replace is set. Fatal on failure ("Cannot write output-file", or
+  // "File Exist! Cannot overwrite" when a file of that name appeared), and
+  // the temporary file is removed.
+  void commit(bool replace);
+  // Removes the temporary file; the output name is untouched.
+  void discard() noexcept;
+
+ private:
+  // Creates the temporary file for dir + name, locks it and enters it in the
+  // signal handler's table.
+  bool create_temporary(const std::string& dir, const std::string& name);
+
+  std::string path_;
+  std::string temp_;
+  int lock_fd_ = -1;
+  int slot_ = -1;
+  bool direct_ = false;
+};
+
+// Removes the files ".NAME.tavrin-XXXXXX" of a directory that no running
+// process holds. Errors are passed over: the files stay.
+void remove_stale_temporaries(const std::string& dir);
+
+}  // namespace tavrin

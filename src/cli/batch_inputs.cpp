@@ -1,0 +1,147 @@
+#include "cli/batch_inputs.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tavrin {
+
+namespace {
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view tail) {
+  if (name.size() < tail.size()) return false;
+  const std::string_view end = name.substr(name.size() - tail.size());
+  return std::equal(end.begin(), end.end(), tail.begin(),
+                    [](char a, char b) { return ascii_lower(a) == b; });
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The directory part of a path, with its trailing '/', or "" for a bare name.
+std::string dir_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The searching of one directory argument.
+class Walk {
+ public:
+  Walk(const std::string& root, const std::string& out_dir, std::vector<BatchInput>& found)
+      : root_(root), out_dir_(out_dir), found_(found) {}
+
+  // Searches the directory at root/rel ("" for the root itself).
+  void search(const std::string& rel) {
+    const std::string dir = rel.empty() ? root_ : join(root_, rel);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+      add_failure(dir, rel.empty() ? root_ : rel, "cannot read directory");
+      return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string sub = rel.empty() ? name : rel + "/" + name;
+      const std::string path = join(root_, sub);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        search(sub);
+        continue;
+      }
+      if (!is_drawing_name(name)) continue;
+      BatchInput in;
+      in.path = path;
+      in.key = sub;
+      const std::string out_dir = out_dir_.empty() ? dir_part(path) : join(out_dir_, dir_part(sub));
+      in.output = out_dir + batch_output_name(name);
+      in.bytes = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+      found_.push_back(std::move(in));
+    }
+  }
+
+ private:
+  void add_failure(const std::string& path, const std::string& key, const char* error) {
+    BatchInput in;
+    in.path = path;
+    in.key = key;
+    in.error = error;
+    found_.push_back(std::move(in));
+  }
+
+  const std::string& root_;
+  const std::string& out_dir_;
+  std::vector<BatchInput>& found_;
+};
+
+}  // namespace
+
+bool is_drawing_name(std::string_view name) {
+  return ends_with_ignoring_case(name, ".igs") || ends_with_ignoring_case(name, ".iges");
+}
+
+std::string batch_output_name(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name) + ".DXF";
+  return std::string(name.substr(0, dot)) + ".DXF";
+}
+
+uint64_t fnv1a64(std::string_view bytes) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::vector<BatchInput> collect_inputs(const std::vector<std::string>& args,
+                                       const std::string& out_dir) {
+  std::vector<BatchInput> found;
+  for (const std::string& arg : args) {
+    struct stat st {};
+    if (::stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      Walk(arg, out_dir, found).search("");
+      continue;
+    }
+    BatchInput in;
+    in.path = arg;
+    in.key = arg;
+    const std::string name = base_name(arg);
+    in.output = (out_dir.empty() ? dir_part(arg) : join(out_dir, "")) + batch_output_name(name);
+    in.bytes = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+    found.push_back(std::move(in));
+  }
+  std::unordered_map<std::string, size_t> first;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].output.empty()) continue;
+    const auto [it, fresh] = first.emplace(found[i].output, i);
+    if (fresh) continue;
+    BatchInput& a = found[it->second];
+    BatchInput& b = found[i];
+    const std::string taken = "output " + b.output + " also taken by ";
+    if (a.error.empty()) a.error = taken + b.path;
+    b.error = taken + a.path;
+  }
+  return found;
+}
+
+}  // namespace tavrin

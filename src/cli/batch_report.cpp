@@ -1,0 +1,81 @@
+#include "cli/batch_report.hpp"
+
+#include "cli/report.hpp"
+#include "igs/diagnostics.hpp"
+
+namespace tavrin {
+
+namespace {
+
+const char* result_name(BatchResult r) {
+  switch (r) {
+    case BatchResult::converted:
+      return "converted";
+    case BatchResult::skipped:
+      return "skipped";
+    case BatchResult::failed:
+      break;
+  }
+  return "failed";
+}
+
+}  // namespace
+
+std::string single_line(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\n') {
+      out.push_back(json[i]);
+      continue;
+    }
+    while (i + 1 < json.size() && json[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
+BatchReport::BatchReport(const std::string& path, std::vector<std::string> args)
+    : args_(std::move(args)) {
+  if (path.empty()) return;
+  f_ = std::fopen(path.c_str(), "w");
+  if (f_ == nullptr) Diagnostics::errabort("Cannot open report-file");
+}
+
+BatchReport::~BatchReport() {
+  if (f_) std::fclose(f_);
+}
+
+void BatchReport::add(const BatchInput& in, const FileOutcome& outcome, const Options& opt) {
+  if (f_ == nullptr || failed_) return;
+  RunReport r;
+  r.input = in.path;
+  r.output = in.output;
+  r.status = outcome.result == BatchResult::failed ? 1 : 0;
+  if (!outcome.error.empty()) r.error = outcome.error;
+  for (size_t at = 0; at < outcome.messages.size();) {
+    size_t end = outcome.messages.find('\n', at);
+    if (end == std::string::npos) end = outcome.messages.size();
+    r.messages.push_back(outcome.messages.substr(at, end - at));
+    at = end + 1;
+  }
+  r.options = args_;
+  r.seconds = outcome.seconds;
+  if (outcome.tally) {
+    r.entities = outcome.tally->counts(opt);
+    r.dxf = outcome.tally->records;
+  }
+  r.result = result_name(outcome.result);
+  const std::string line = single_line(report_json(r)) + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) {
+    failed_ = true;
+  }
+}
+
+void BatchReport::close() {
+  if (f_ == nullptr) return;
+  const bool closed = std::fclose(f_) == 0;
+  f_ = nullptr;
+  if (failed_ || !closed) Diagnostics::errabort("Cannot write report-file");
+}
+
+}  // namespace tavrin

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/options.hpp"
+#include "igs/directory.hpp"
+
+namespace tavrin {
+
+// What became of the directory entries of one type. Each entry counts in
+// exactly one of the five buckets, the first that applies in this order, so
+// they add up to total.
+struct EntityCounts {
+  int64_t total = 0;
+  int64_t converted = 0;  // wrote at least one record, itself or through a parent
+  int64_t blanked = 0;    // left out for its blank status (no +A)
+  int64_t skipped = 0;    // of a type this run does not draw
+  int64_t dependent = 0;  // left to parents that never reached it
+  int64_t empty = 0;      // reached, but nothing written
+  bool operator==(const EntityCounts&) const = default;
+};
+
+// Whether this run draws entities of a type; when it does not, option names
+// the option that would ("--curves"), or is null when none would (matrices,
+// definitions, and structures under +D, whose children are drawn instead).
+struct TypeDrawn {
+  bool drawn = false;
+  const char* option = nullptr;
+};
+TypeDrawn type_drawn(int32_t type, const Options& opt);
+
+// The IGES name of an entity type ("rational B-spline curve"); null when the
+// type is not one of the standard's.
+const char* type_name(int32_t type);
+
+// Notes of one conversion for its report: the entries the driver's walk met,
+// which of them parents reached, which wrote records, and the DXF records
+// written by kind. The converter and the driver fill it in; pointers are
+// those of entries the reader found, so the notes grow with the directory.
+class EntityTally {
+ public:
+  // The driver's walk met the entry at pointer (1, 3, 5, ...).
+  void walked(int32_t pointer, const DirectoryData& dd);
+  // A parent reached the entry at pointer.
+  void reached(int32_t pointer);
+  // The entry at pointer wrote a record, itself or through a child.
+  void wrote(int32_t pointer);
+
+  // The counts by type number, for the entries the walk met.
+  std::map<int32_t, EntityCounts> counts(const Options& opt) const;
+
+  // The DXF records written, by kind in order of first use.
+  std::vector<std::pair<std::string, int64_t>> records;
+
+ private:
+  struct Entry {
+    int32_t type = 0;
+    int16_t ST1 = 0;
+    int16_t ST2 = 0;
+    bool walked = false;
+    bool reached = false;
+    bool wrote = false;
+  };
+  Entry* at(int32_t pointer);
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace tavrin

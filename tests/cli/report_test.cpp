@@ -1,0 +1,158 @@
+// The run report: its JSON text (escaping, Shift-JIS decoded, names kept),
+// and the one-line summary.
+
+#include "cli/report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/cp932.hpp"
+#include "support/run_program.hpp"
+
+namespace tavrin {
+namespace {
+
+using test::sjis;
+
+TEST(Utf8FromSjis, DecodesAndReplacesWhatDoesNotDecode) {
+  struct Case {
+    std::string sjis;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "plain ASCII"},
+      {"\x8e\xc0\x90\xfc", "実線"},
+      {"\xba\xdd", "ｺﾝ"},  // half-width katakana, one byte each
+      {"\x81\x7e", "×"},
+      {"ab\x8e", "ab\xef\xbf\xbd"},     // a lead byte cut off at the end
+      {"\xa0x", "\xef\xbf\xbdx"},       // a byte that is no character
+      {"\x81\x20y", "\xef\xbf\xbd y"},  // a lead byte followed by no trail byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(utf8_from_sjis(c.sjis), c.utf8);
+  }
+}
+
+TEST(ReportJson, SmallRunSpelledOut) {
+  RunReport r;
+  r.input = "A.IGS";
+  r.output = "A.DXF";
+  r.status = 0;
+  r.options = {"--report=r.json", "A.IGS"};
+  r.seconds = 0.25;
+  r.entities[110] = {3, 2, 1, 0, 0, 0};
+  r.entities[124] = {1, 0, 0, 1, 0, 0};
+  r.dxf = {{"LINE", 2}, {"SEQEND", 1}, {"POLYLINE", 1}};
+  EXPECT_EQ(report_json(r),
+            "{\n"
+            "  \"input\": \"A.IGS\",\n"
+            "  \"output\": \"A.DXF\",\n"
+            "  \"status\": 0,\n"
+            "  \"error\": null,\n"
+            "  \"messages\": [],\n"
+            "  \"options\": [\"--report=r.json\", \"A.IGS\"],\n"
+            "  \"seconds\": 0.250000,\n"
+            "  \"entities\": {\n"
+            "    \"110\": {\"total\": 3, \"converted\": 2, \"blanked\": 1, \"skipped\": 0, "
+            "\"dependent\": 0, \"empty\": 0},\n"
+            "    \"124\": {\"total\": 1, \"converted\": 0, \"blanked\": 0, \"skipped\": 1, "
+            "\"dependent\": 0, \"empty\": 0}\n"
+            "  },\n"
+            "  \"dxf\": {\n"
+            "    \"LINE\": 2,\n"
+            "    \"ARC\": 0,\n"
+            "    \"CIRCLE\": 0,\n"
+            "    \"POLYLINE\": 1,\n"
+            "    \"VERTEX\": 0,\n"
+            "    \"TEXT\": 0,\n"
+            "    \"POINT\": 0,\n"
+            "    \"SEQEND\": 1\n"
+            "  }\n"
+            "}\n");
+}
+
+// Python's json module reads the report back: every text as it should be.
+TEST(ReportJson, AwkwardTextsReadBackByPython) {
+  RunReport r;
+  r.input = sjis("図面.IGS");      // typed in Shift-JIS: decoded
+  r.output = "出力/\"q\"\\x.DXF";  // UTF-8 already: kept
+  r.status = 1;
+  r.error = "Cannnot open output-file";
+  r.messages = {"**//** error **//** " + sjis("注記") + "\t\x01", "second\nline"};
+  r.options = {"-J1", "\x7f"};
+  test::TempDir dir;
+  const std::filesystem::path json = dir / "r.json";
+  test::write_file(json, report_json(r));
+  const std::string script =
+      "import json, sys\n"
+      "r = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "assert r['input'] == '図面.IGS', r['input']\n"
+      "assert r['output'] == '出力/\"q\"\\\\x.DXF', r['output']\n"
+      "assert r['status'] == 1 and r['error'] == 'Cannnot open output-file'\n"
+      "assert r['messages'] == ['**//** error **//** 注記\\t\\x01', 'second\\nline'], r\n"
+      "assert r['options'] == ['-J1', '\\x7f'], r['options']\n"
+      "assert r['entities'] == {} and r['dxf']['LINE'] == 0\n"
+      "print('ok')\n";
+  test::write_file(dir / "check.py", script);
+  const test::RunResult run = test::run_program(
+      "/usr/bin/python3", {(dir / "check.py").string(), json.string()}, dir.path());
+  if (run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "ok\n");
+}
+
+TEST(ReportSummary, ConvertedOfTotalAndTheSkippedTypes) {
+  std::map<int32_t, EntityCounts> e;
+  e[110] = {2000, 1990, 10, 0, 0, 0};
+  e[100] = {114, 100, 0, 0, 4, 10};
+  e[126] = {17, 0, 0, 17, 0, 0};
+  e[404] = {1, 0, 0, 1, 0, 0};
+  e[124] = {198, 14, 0, 184, 0, 0};  // converted: a 124 cannot be, but the sums still hold
+  e[999] = {0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(report_summary(e, Options{}),
+            sjis("converted 2,104 of 2,330 entities; skipped: 124 ×184 (transformation matrix), "
+                 "126 ×17 (rational B-spline curve, use --curves), 404 ×1 (drawing, use "
+                 "--drawing)\n"));
+}
+
+TEST(ReportSummary, NothingSkippedAndUnknownTypes) {
+  std::map<int32_t, EntityCounts> e;
+  e[110] = {5, 5, 0, 0, 0, 0};
+  EXPECT_EQ(report_summary(e, Options{}), "converted 5 of 5 entities\n");
+  e[999] = {1234567, 0, 0, 1234567, 0, 0};
+  EXPECT_EQ(report_summary(e, Options{}),
+            sjis("converted 5 of 1,234,572 entities; skipped: 999 ×1,234,567\n"));
+}
+
+TEST(ReportFile, OpenedAheadAndWrittenWhole) {
+  test::TempDir dir;
+  ReportFile f;
+  EXPECT_FALSE(f.open((dir / "missing" / "r.json").string()));
+  ReportFile g;
+  ASSERT_TRUE(g.open((dir / "r.json").string()));
+  EXPECT_TRUE(std::filesystem::exists(dir / "r.json"));
+  EXPECT_TRUE(g.write_and_close("{}\n"));
+  EXPECT_EQ(test::read_file(dir / "r.json"), "{}\n");
+  // An old report is replaced whole, also by a shorter one.
+  test::write_file(dir / "old.json", "an old report, longer than the new one");
+  ReportFile old;
+  ASSERT_TRUE(old.open((dir / "old.json").string()));
+  EXPECT_TRUE(old.same_file_as((dir / "old.json").string()));
+  EXPECT_FALSE(old.same_file_as((dir / "r.json").string()));
+  EXPECT_TRUE(old.write_and_close("{}\n"));
+  EXPECT_EQ(test::read_file(dir / "old.json"), "{}\n");
+  ReportFile abandoned;
+  ASSERT_TRUE(abandoned.open((dir / "new.json").string()));
+  abandoned.abandon();
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.json"));
+  ReportFile full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  EXPECT_FALSE(full.write_and_close("{}\n"));
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,200 @@
+// Colour definitions (314) resolved for AutoCAD colour indices, and the
+// notes of what became of every directory entry for the run report.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/document.hpp"
+#include "convert/tally.hpp"
+#include "support/convert_string.hpp"
+#include "support/dxf_text.hpp"
+#include "support/iges_builder.hpp"
+#include "support/messages.hpp"
+
+namespace tavrin {
+
+void PrintTo(const EntityCounts& c, std::ostream* os) {
+  *os << "{total " << c.total << ", converted " << c.converted << ", blanked " << c.blanked
+      << ", skipped " << c.skipped << ", dependent " << c.dependent << ", empty " << c.empty << "}";
+}
+
+namespace test {
+namespace {
+
+IgesBuilder::Entity entity(int type, const std::string& params, int color = 0,
+                           const char* status = "00000000") {
+  IgesBuilder::Entity e;
+  e.type = type;
+  e.params = params;
+  e.color = color;
+  e.status = status;
+  return e;
+}
+
+IgesBuilder::Entity line(int color, const char* status = "00000000") {
+  return entity(110, "110,0.,0.,0.,1.,2.,3.;", color, status);
+}
+
+// Group 62 of every LINE, "-" for a line without one.
+std::vector<std::string> line_colours(const std::string& dxf) {
+  std::vector<std::string> out;
+  for (const auto& [code, value] : groups(entities(dxf))) {
+    if (code == "  0" && value == "LINE") out.push_back("-");
+    if (code == " 62" && !out.empty()) out.back() = value;
+  }
+  return out;
+}
+
+std::string colour_drawing() {
+  IgesBuilder b;
+  b.add(entity(314, "314,0.,0.,100.;"));   // 1: blue, exactly ACI 5
+  b.add(entity(314, "314,100.,50.,0.;"));  // 3: (255, 128, 0), 1 from ACI 30 (255, 127, 0)
+  b.add(line(-1));
+  b.add(line(-3));
+  b.add(line(-5));  // points at this line, not at a colour definition
+  b.add(line(-4));  // even: no entry starts there
+  b.add(line(2));   // IGES red
+  b.add(line(-1));
+  b.add(entity(314, "314,2.,2.,2.;"));  // 17: (5, 5, 5), black: ACI 7
+  b.add(line(-17));
+  return b.str();
+}
+
+TEST(AciColours, DefinitionsMatchedAndBadPointersReportedOnce) {
+  Options opt;
+  opt.aci = true;
+  const Conversion c = convert_string(colour_drawing(), opt);
+  EXPECT_EQ(line_colours(c.dxf), (std::vector<std::string>{"5", "30", "-", "-", "1", "5", "7"}));
+  EXPECT_EQ(c.messages, msg("Wrong Directory Pointer(Color)"));
+}
+
+TEST(AciColours, WithoutTheOptionDefinitionsAreNotRead) {
+  const Conversion c = convert_string(colour_drawing());
+  EXPECT_EQ(line_colours(c.dxf), (std::vector<std::string>{"-", "-", "-", "-", "2", "-", "-"}));
+  EXPECT_EQ(c.messages, "");
+}
+
+// The tally of a conversion in memory.
+std::map<int32_t, EntityCounts> tally_of(const std::string& iges, const Options& opt,
+                                         EntityTally& tally) {
+  const Diagnostics diag([](std::string_view) {});
+  IgesFile igs(diag);
+  igs.open_memory(iges);
+  StringSink sink;
+  convert_document(igs, sink, opt, diag, &tally);
+  return tally.counts(opt);
+}
+
+const char* const kSpline = "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,0.,1.;";
+
+// Every bucket once: what each entry must count as stands beside it.
+std::string tally_drawing() {
+  IgesBuilder b;
+  b.add(line(0));                                                  // 1: converted
+  b.add(line(0, "01000000"));                                      // 3: blanked
+  b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"));  // 5: skipped
+  b.add(entity(126, kSpline));                                     // 7: skipped
+  b.add(line(0, "00010000"));                  // 9: dependent, no parent reaches it
+  b.add(line(0, "00010000"));                  // 11: converted through 13
+  b.add(entity(102, "102,1,11;"));             // 13: converted through its child
+  b.add(entity(106, "106,1,1,0.,0.,0.;"));     // 15: empty (one point)
+  b.add(entity(404, "404,0,0;"));              // 17: skipped
+  b.add(entity(314, "314,0.,0.,100.;"));       // 19: skipped
+  b.add(entity(126, kSpline, 0, "01000000"));  // 21: blanked before skipped
+  b.add(line(0, "01010000"));                  // 23: blanked before dependent
+  return b.str();
+}
+
+TEST(Tally, EveryEntryInTheFirstBucketThatApplies) {
+  EntityTally tally;
+  const auto counts = tally_of(tally_drawing(), Options{}, tally);
+  const std::map<int32_t, EntityCounts> want = {
+      {102, {1, 1, 0, 0, 0, 0}}, {106, {1, 0, 0, 0, 0, 1}}, {110, {5, 2, 2, 0, 1, 0}},
+      {124, {1, 0, 0, 1, 0, 0}}, {126, {2, 0, 1, 1, 0, 0}}, {314, {1, 0, 0, 1, 0, 0}},
+      {404, {1, 0, 0, 1, 0, 0}},
+  };
+  EXPECT_EQ(counts, want);
+  for (const auto& [type, c] : counts) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(c.converted + c.blanked + c.skipped + c.dependent + c.empty, c.total);
+  }
+  const std::vector<std::pair<std::string, int64_t>> records = {{"LINE", 2}};
+  EXPECT_EQ(tally.records, records);
+}
+
+// +A draws the blanked entries, +D the subordinate ones at top level, and
+// the structure then draws nothing of its own.
+TEST(Tally, FiltersOffByOption) {
+  Options opt;
+  opt.foutblk = 1;
+  opt.foutdep = 1;
+  EntityTally tally;
+  const auto counts = tally_of(tally_drawing(), opt, tally);
+  EXPECT_EQ(counts.at(110), (EntityCounts{5, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(counts.at(102), (EntityCounts{1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(counts.at(126), (EntityCounts{2, 0, 0, 2, 0, 0}));
+}
+
+TEST(Tally, EntriesAfterAFatalErrorAreNotCounted) {
+  // The second line's parameter pointer lies past the file: the conversion
+  // stops there, and the third entry is never met.
+  IgesBuilder b;
+  b.add(line(0));
+  IgesBuilder::Entity bad = line(0);
+  bad.pdp = 900;
+  b.add(bad);
+  b.add(line(0));
+  EntityTally tally;
+  const Diagnostics diag([](std::string_view) {});
+  IgesFile igs(diag);
+  igs.open_memory(b.str());
+  StringSink sink;
+  EXPECT_THROW(convert_document(igs, sink, Options{}, diag, &tally), FatalError);
+  const auto counts = tally.counts(Options{});
+  ASSERT_EQ(counts.count(110), 1u);
+  EXPECT_EQ(counts.at(110).converted, 1);
+  EXPECT_EQ(counts.at(110).total, 2);
+  EXPECT_EQ(tally.records, (std::vector<std::pair<std::string, int64_t>>{{"LINE", 1}}));
+}
+
+TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
+  struct Case {
+    int32_t type;
+    Options opt;
+    bool drawn;
+    const char* option;
+  };
+  Options curves;
+  curves.curves = true;
+  Options drawing;
+  drawing.drawing = true;
+  Options no_subfigures;
+  no_subfigures.fsubfig = 0;
+  Options dependents;
+  dependents.foutdep = 1;
+  const Case cases[] = {
+      {110, {}, true, nullptr},          {408, {}, true, nullptr},
+      {126, {}, false, "--curves"},      {126, curves, true, "--curves"},
+      {502, {}, false, "--curves"},      {404, {}, false, "--drawing"},
+      {228, drawing, true, "--drawing"}, {404, curves, false, "--drawing"},
+      {124, {}, false, nullptr},         {308, {}, false, nullptr},
+      {314, curves, false, nullptr},     {408, no_subfigures, false, "+S"},
+      {102, dependents, false, nullptr}, {212, dependents, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TypeDrawn d = type_drawn(c.type, c.opt);
+    EXPECT_EQ(d.drawn, c.drawn);
+    EXPECT_STREQ(d.option, c.option);
+  }
+  EXPECT_STREQ(type_name(126), "rational B-spline curve");
+  EXPECT_STREQ(type_name(514), "shell");
+  EXPECT_EQ(type_name(999), nullptr);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace tavrin

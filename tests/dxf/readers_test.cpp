@@ -1,0 +1,218 @@
+// What the writer adds for today's readers: the release and code page in the
+// HEADER, AutoCAD colour indices in group 62, and the records counted by kind.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dxf/aci.hpp"
+#include "dxf/dxf_writer.hpp"
+#include "dxf/output_sink.hpp"
+#include "support/dxf_text.hpp"
+
+namespace tavrin {
+namespace {
+
+using test::crlf;
+
+struct Writer {
+  explicit Writer(bool foutext, DxfExtensions ext) : dxf(sink, true, foutext, ext) {}
+  std::string text() {
+    dxf.flush();
+    return sink.data();
+  }
+  StringSink sink;
+  DxfWriter dxf;
+};
+
+std::string wide(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%15.6f", v);
+  return b;
+}
+
+TEST(R12Header, ReleaseAndCodePageAheadOfTheExtents) {
+  Writer w(true, {.r12 = true});
+  w.dxf.out_head_sec();
+  EXPECT_EQ(w.text(),
+            crlf({"  0", "SECTION",      "  2", "HEADER",   "  9", "$ACADVER", "  1", "AC1009",
+                  "  9", "$DWGCODEPAGE", "  3", "ANSI_932", "  9", "$EXTMAX",  " 10", wide(0.0),
+                  " 20", wide(0.0),      " 30", wide(0.0),  "  9", "$EXTMIN",  " 10", wide(420.0),
+                  " 20", wide(297.0),    " 30", wide(0.0),  "  0", "ENDSEC"}));
+}
+
+TEST(R12Header, WithoutExtentsOnlyTheTwoVariables) {
+  Writer w(false, {.r12 = true});
+  w.dxf.out_head_sec();
+  EXPECT_EQ(w.text(), crlf({"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009",
+                            "  9", "$DWGCODEPAGE", "  3", "ANSI_932", "  0", "ENDSEC"}));
+}
+
+// The patch lands on the extents where they now stand, and the file keeps
+// its length.
+TEST(R12Header, ExtentsPatchedAfterTheVariables) {
+  Writer w(true, {.r12 = true});
+  w.dxf.out_head_sec();
+  w.dxf.out_entit_sec();
+  DirectoryData dd;
+  dd.LVL = 0;
+  w.dxf.outline({-1.0, 2.0, 0.0}, {10.0, 5.0, 3.0}, dd);
+  w.dxf.flush();
+  const size_t before = w.sink.data().size();
+  w.dxf.out_end();
+  const std::string s = w.sink.data();
+  EXPECT_EQ(s.size(), before + crlf({"  0", "ENDSEC", "  0", "EOF"}).size());
+  EXPECT_EQ(s.substr(0, s.find("  0\r\nSECTION\r\n  2\r\nENTITIES")),
+            crlf({"  0", "SECTION",      "  2", "HEADER",   "  9", "$ACADVER", "  1", "AC1009",
+                  "  9", "$DWGCODEPAGE", "  3", "ANSI_932", "  9", "$EXTMAX",  " 10", wide(10.0),
+                  " 20", wide(5.0),      " 30", wide(3.0),  "  9", "$EXTMIN",  " 10", wide(-1.0),
+                  " 20", wide(2.0),      " 30", wide(0.0),  "  0", "ENDSEC"}));
+}
+
+// The palette against ezdxf's, read from the installed package.
+TEST(AciPalette, EqualsEzdxf) {
+  FILE* p = ::popen(
+      "/usr/bin/python3 -c 'from ezdxf import colors\n"
+      "for i in range(1, 256): print(*colors.aci2rgb(i))' 2>/dev/null",
+      "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<Rgb> want;
+  Rgb c;
+  while (std::fscanf(p, "%d %d %d", &c.r, &c.g, &c.b) == 3) want.push_back(c);
+  const int status = ::pclose(p);
+  if (want.empty() || status != 0) GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_EQ(want.size(), 255u);
+  for (int aci = 1; aci <= 255; ++aci) {
+    SCOPED_TRACE(aci);
+    EXPECT_EQ(aci_rgb(aci), want[static_cast<size_t>(aci - 1)]);
+  }
+}
+
+TEST(AciPalette, KnownEntriesAndOutOfRange) {
+  EXPECT_EQ(aci_rgb(1), (Rgb{255, 0, 0}));
+  EXPECT_EQ(aci_rgb(5), (Rgb{0, 0, 255}));
+  EXPECT_EQ(aci_rgb(7), (Rgb{255, 255, 255}));
+  EXPECT_EQ(aci_rgb(8), (Rgb{128, 128, 128}));
+  EXPECT_EQ(aci_rgb(30), (Rgb{255, 127, 0}));
+  EXPECT_EQ(aci_rgb(250), (Rgb{0, 0, 0}));
+  EXPECT_EQ(aci_rgb(255), (Rgb{255, 255, 255}));
+  EXPECT_EQ(aci_rgb(0), (Rgb{}));
+  EXPECT_EQ(aci_rgb(256), (Rgb{}));
+}
+
+TEST(AciOfIgesColour, EightColoursAndNothingElse) {
+  // 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, 7 cyan, 8 white.
+  const int want[] = {0, 7, 1, 3, 5, 2, 6, 4, 7, 0};
+  for (int col = 0; col <= 9; ++col) {
+    SCOPED_TRACE(col);
+    EXPECT_EQ(aci_of_iges_colour(col), want[col]);
+  }
+  EXPECT_EQ(aci_of_iges_colour(-1), 0);
+}
+
+TEST(ChannelFromPercent, RoundsHalfUpAndHoldsTheRange) {
+  struct Case {
+    double p;
+    int want;
+  };
+  const Case cases[] = {
+      {0.0, 0},    {100.0, 255}, {50.0, 128},  // 127.5 + 0.5
+      {0.2, 1},                                // 0.51 + 0.5
+      {0.19, 0},                               // 0.4845 + 0.5
+      {40.0, 102}, {39.8, 101},                // 101.49 + 0.5
+      {-5.0, 0},   {150.0, 255}, {std::nan(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    EXPECT_EQ(channel_from_percent(c.p), c.want);
+  }
+}
+
+TEST(NearestAci, WorkedColours) {
+  struct Case {
+    Rgb c;
+    int want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{255, 0, 0}, 1, "10 is red too: the tie goes to 1"},
+      {{0, 0, 255}, 5, "exact"},
+      {{128, 128, 128}, 8, "exact"},
+      {{255, 255, 255}, 7, "exact; 255 is white too"},
+      {{0, 0, 0}, 7, "7 counts as black; 250 is black too, the tie goes to 7"},
+      {{5, 5, 5}, 7, "75 from black: 7 and 250 tie"},
+      {{255, 128, 0}, 30, "1 from 30 (255, 127, 0)"},
+      {{102, 102, 102}, 252, "exact; 251 is 101 grey"},
+      {{101, 101, 101}, 251, "exact"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(nearest_aci(c.c), c.want);
+  }
+}
+
+// Group 62 of a record on level 0 with colour number col.
+std::optional<std::string> colour_group(Writer& w, int32_t col) {
+  DirectoryData dd;
+  dd.COL = col;
+  dd.LVL = 0;
+  const size_t at = w.text().size();
+  w.dxf.atroutput(dd);
+  for (const auto& [code, value] : test::groups(w.text().substr(at))) {
+    if (code == " 62") return value;
+  }
+  return std::nullopt;
+}
+
+TEST(AciAttributes, NumbersMappedAndDefinitionsMatched) {
+  Writer w(true, {.aci = true});
+  w.dxf.define_colour(-3, ColourPercent{0.0, 0.0, 100.0});
+  w.dxf.define_colour(-5, std::nullopt);
+  w.dxf.define_colour(-7, ColourPercent{100.0, 50.0, 0.0});
+  EXPECT_TRUE(w.dxf.colour_defined(-5));
+  EXPECT_FALSE(w.dxf.colour_defined(-9));
+  EXPECT_EQ(colour_group(w, 2), "1");
+  EXPECT_EQ(colour_group(w, 1), "7");
+  EXPECT_EQ(colour_group(w, 5), "2");
+  EXPECT_EQ(colour_group(w, 0), std::nullopt);
+  EXPECT_EQ(colour_group(w, 9), std::nullopt);
+  EXPECT_EQ(colour_group(w, -3), "5");
+  EXPECT_EQ(colour_group(w, -7), "30");
+  EXPECT_EQ(colour_group(w, -5), std::nullopt);
+  EXPECT_EQ(colour_group(w, -9), std::nullopt);
+}
+
+TEST(AciAttributes, WithoutTheOptionNumbersStayAndDefinitionsAreIgnored) {
+  Writer w(true, {});
+  w.dxf.define_colour(-3, ColourPercent{0.0, 0.0, 100.0});
+  EXPECT_EQ(colour_group(w, 2), "2");
+  EXPECT_EQ(colour_group(w, 8), "8");
+  EXPECT_EQ(colour_group(w, -3), std::nullopt);
+}
+
+TEST(RecordCounts, EntityRecordsByKindInOrderOfFirstUse) {
+  Writer w(true, {});
+  DirectoryData dd;
+  w.dxf.out_head_sec();
+  w.dxf.group(0, "LTYPE");  // outside ENTITIES: not counted
+  w.dxf.out_entit_sec();
+  w.dxf.outpoint({}, dd);
+  w.dxf.outline({}, {1.0, 0.0, 0.0}, dd);
+  w.dxf.polyoutput(0, {}, dd);
+  w.dxf.polyoutput(1, {}, dd);
+  w.dxf.polyoutput(1, {1.0, 1.0, 0.0}, dd);
+  w.dxf.polyoutput(2, {}, dd);
+  w.dxf.outline({}, {2.0, 0.0, 0.0}, dd);
+  w.dxf.out_end();
+  const std::vector<std::pair<std::string, int64_t>> want = {
+      {"POINT", 1}, {"LINE", 2}, {"POLYLINE", 1}, {"VERTEX", 2}, {"SEQEND", 1}};
+  EXPECT_EQ(w.dxf.records(), want);
+  EXPECT_EQ(w.dxf.entity_records(), 6);
+}
+
+}  // namespace
+}  // namespace tavrin
