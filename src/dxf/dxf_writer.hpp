@@ -107,9 +107,10 @@ class DxfWriter {
   int colour_index(int32_t col) const;
 
   // The output is composed in buf_ and handed to the sink when kChunk bytes
-  // are there; the kSlack bytes behind them hold the rest of the group being
+  // are there (as many as a file sink buffers, so it passes them straight
+  // on); the kSlack bytes behind them hold the rest of the group being
   // composed (a group code, a number and CR LF take fewer).
-  static constexpr size_t kChunk = 1 << 16;
+  static constexpr size_t kChunk = FileSink::kBuffer;
   static constexpr size_t kSlack = 512;
   OutputSink& sink_;
   std::vector<char> buf_;

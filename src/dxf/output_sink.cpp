@@ -56,8 +56,16 @@ bool FileSink::flush() {
   return true;
 }
 
+// A block of at least kBuffer bytes with nothing buffered before it goes to
+// the file as it is; where bytes are first written to the file is the same
+// either way, so a patch finds them as it would.
 void FileSink::write(std::string_view bytes) {
   if (failed_ || fd_ < 0) return;
+  if (buf_.empty() && bytes.size() >= kBuffer) {
+    if (!write_all(-1, bytes)) fail();
+    flushed_ += static_cast<int64_t>(bytes.size());
+    return;
+  }
   buf_.append(bytes);
   if (buf_.size() >= kBuffer && !flush()) fail();
 }

@@ -36,9 +36,12 @@ class StringSink : public OutputSink {
   std::string data_;
 };
 
-// Writes a file through one large buffer.
+// Writes a file through one large buffer; blocks of at least kBuffer bytes
+// handed over when it is empty skip it.
 class FileSink : public OutputSink {
  public:
+  static constexpr size_t kBuffer = 1 << 18;
+
   FileSink() = default;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -57,7 +60,6 @@ class FileSink : public OutputSink {
   void close_quietly() noexcept;
 
  private:
-  static constexpr size_t kBuffer = 1 << 18;
   bool flush();
   bool write_all(int64_t pos, std::string_view bytes);
   [[noreturn]] void fail();

@@ -1,30 +1,42 @@
 #include "geom/matrix_cache.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace tavrin {
 
-namespace {
-// True when a block the size of five cache nodes can still be had.
-bool memory_for_nodes() {
-  try {
-    ::operator delete(::operator new(520));
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+size_t MatrixCache::slot_of(int32_t ddp) const {
+  // Directory pointers are odd and mostly close together: the multiplier
+  // spreads neighbours over the index.
+  size_t s = (static_cast<uint32_t>(ddp) * 2654435761u >> 7) & (kSlots - 1);
+  while (index_[s] != kEmpty && entries_[index_[s]].ddp != ddp) s = (s + 1) & (kSlots - 1);
+  return s;
 }
-}  // namespace
 
 void MatrixCache::make_room() {
-  if (nodes_.size() < kLimit && memory_for_nodes()) return;
-  nodes_.clear();
-  if (!memory_for_nodes()) Diagnostics::errabort("out of memory in chainTrans");
+  if (!entries_) {
+    try {
+      entries_.reset(new Entry[kLimit]);
+      index_.reset(new uint16_t[kSlots]);
+    } catch (const std::bad_alloc&) {
+      entries_.reset();
+      Diagnostics::errabort("out of memory in chainTrans");
+    }
+    std::fill_n(index_.get(), kSlots, kEmpty);
+    size_ = 0;
+    return;
+  }
+  if (size_ < kLimit) return;
+  std::fill_n(index_.get(), kSlots, kEmpty);
+  size_ = 0;
 }
 
 Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr, int32_t ddp) {
   if (ddp == 0) return tr;
-  if (auto it = nodes_.find(ddp); it != nodes_.end()) return multrans(tr, it->second);
+  if (size_ > 0) {
+    const uint16_t at = index_[slot_of(ddp)];
+    if (at != kEmpty) return multrans(tr, entries_[at].m);
+  }
 
   const DirectoryData dd = igs.get_dd(ddp);
   if (dd.TYP == 0) {
@@ -37,7 +49,9 @@ Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans
   igs.getd_pd();
 
   make_room();
-  Trans m;
+  Entry& e = entries_[size_];
+  e.ddp = ddp;
+  Trans& m = e.m;
   m.r11 = igs.getd_pd();
   m.r12 = igs.getd_pd();
   m.r13 = igs.getd_pd();
@@ -50,11 +64,8 @@ Trans MatrixCache::get_trans(IgesFile& igs, const Diagnostics& diag, const Trans
   m.r32 = igs.getd_pd();
   m.r33 = igs.getd_pd();
   m.t3 = igs.getd_pd();
-  try {
-    nodes_.emplace(ddp, m);
-  } catch (const std::bad_alloc&) {
-    Diagnostics::errabort("out of memory");
-  }
+  index_[slot_of(ddp)] = static_cast<uint16_t>(size_);
+  ++size_;
   return multrans(tr, m);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
 #include "geom/trans.hpp"
 #include "igs/iges_file.hpp"
@@ -10,11 +10,13 @@
 namespace tavrin {
 
 // Resolves transformation matrix entities, reading each from the file once.
-// Lookups cost the same however many matrices were seen. The cache is
-// bounded: when it holds kLimit matrices, or when memory runs short, it is
-// emptied and refilled on demand. The bound keeps the memory of a drawing
-// that gives every entity a matrix of its own at a few hundred kilobytes;
-// such matrices are rarely looked up twice, so refilling costs little.
+// Lookups cost the same however many matrices were seen, and allocate
+// nothing: the matrices lie in one flat table, taken at the first matrix
+// read and indexed by an open-addressed hash of their pointers. The cache
+// is bounded: when it holds kLimit matrices it is emptied and refilled on
+// demand. The bound keeps the memory of a drawing that gives every entity a
+// matrix of its own at a few hundred kilobytes; such matrices are rarely
+// looked up twice, so refilling costs little.
 class MatrixCache {
  public:
   static constexpr size_t kLimit = 4096;
@@ -25,14 +27,28 @@ class MatrixCache {
   // Moves the parameter cursor when it reads a matrix.
   Trans get_trans(IgesFile& igs, const Diagnostics& diag, const Trans& tr, int32_t ddp);
 
-  size_t size() const { return nodes_.size(); }
+  size_t size() const { return size_; }
 
  private:
-  // Empties the cache when it is full or memory is short; ends the run when
-  // memory stays short.
+  // Twice the bound, a power of two: a probe sequence stays short.
+  static constexpr size_t kSlots = 2 * kLimit;
+  static constexpr uint16_t kEmpty = 0xFFFF;
+  static_assert(kLimit < kEmpty);
+
+  struct Entry {
+    int32_t ddp;
+    Trans m;
+  };
+
+  // The slot of ddp in the index: where it is, or the empty slot where it goes.
+  size_t slot_of(int32_t ddp) const;
+  // Takes the table at the first matrix and empties a full one; ends the run
+  // when memory for the table cannot be had.
   void make_room();
 
-  std::unordered_map<int32_t, Trans> nodes_;
+  std::unique_ptr<Entry[]> entries_;
+  std::unique_ptr<uint16_t[]> index_;
+  size_t size_ = 0;
 };
 
 }  // namespace tavrin

@@ -50,6 +50,8 @@ void ByteSource::close() {
   mem_.clear();
   size_ = 0;
   for (Slot& s : slots_) s.start = -1;
+  last_ = nullptr;
+  prev_ = nullptr;
 }
 
 bool ByteSource::seek(int64_t pos) {
@@ -58,12 +60,13 @@ bool ByteSource::seek(int64_t pos) {
   return true;
 }
 
-const ByteSource::Slot* ByteSource::load(int64_t pos) {
+ByteSource::Slot* ByteSource::load(int64_t pos) {
   const int64_t start = pos - pos % kBlock;
   Slot* victim = &slots_[0];
   for (Slot& s : slots_) {
     if (s.start == start) {
       s.used = ++clock_;
+      remember(&s);
       return pos - start < s.size ? &s : nullptr;
     }
     if (s.used < victim->used) victim = &s;
@@ -87,7 +90,14 @@ const ByteSource::Slot* ByteSource::load(int64_t pos) {
   victim->start = start;
   victim->size = got;
   victim->used = ++clock_;
+  remember(victim);
   return pos - start < got ? victim : nullptr;
+}
+
+void ByteSource::remember(Slot* s) {
+  if (s == last_) return;
+  prev_ = last_;
+  last_ = s;
 }
 
 int ByteSource::read_line(char* dst, int limit) {
@@ -108,7 +118,7 @@ int ByteSource::read_line(char* dst, int limit) {
   return n;
 }
 
-const char* ByteSource::view(int64_t pos, int n) {
+const char* ByteSource::view_loading(int64_t pos, int n) {
   if (pos < 0) return nullptr;
   const Slot* s = load(pos);
   if (!s) return nullptr;

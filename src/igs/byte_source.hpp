@@ -43,7 +43,17 @@ class ByteSource {
   // The n bytes at pos, in place, when they lie in one block of the file
   // (so they are there); else null. The position does not move; the bytes
   // stay valid until the next call of any function of this class.
-  const char* view(int64_t pos, int n);
+  const char* view(int64_t pos, int n) {
+    // Most views lie in the block of the one before, or of the one before
+    // that: the directory's and the parameters' blocks take turns.
+    for (Slot* s : {last_, prev_}) {
+      if (s && pos >= s->start && pos - s->start + n <= s->size) {
+        s->used = ++clock_;
+        return s->data.get() + (pos - s->start);
+      }
+    }
+    return view_loading(pos, n);
+  }
 
  private:
   static constexpr int64_t kBlock = 1 << 16;
@@ -56,7 +66,9 @@ class ByteSource {
   };
 
   // The slot holding the byte at pos, or null past the end of the file.
-  const Slot* load(int64_t pos);
+  Slot* load(int64_t pos);
+  const char* view_loading(int64_t pos, int n);
+  void remember(Slot* s);
 
   int fd_ = -1;
   bool memory_ = false;
@@ -65,6 +77,9 @@ class ByteSource {
   int64_t size_ = 0;
   uint64_t clock_ = 0;
   std::array<Slot, kSlots> slots_;
+  // The slots load found or filled last and the one before; null when none.
+  Slot* last_ = nullptr;
+  Slot* prev_ = nullptr;
 };
 
 }  // namespace tavrin

@@ -35,6 +35,8 @@ template <typename T>
   bool read = false;
   if (last - first == 7) {
     read = scan_field8(rec + first - 1, v);
+  } else if (last - first == 6 && first > 1) {
+    read = scan_field7(rec + first - 1, v);
   } else if (last - first == 1) {
     read = scan_field2(rec + first - 1, v);
   } else {
@@ -77,16 +79,54 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
-// The two records at pos in place, when reading them one by one with line
-// reads of ll bytes would give each exactly ll bytes: a line feed ends each
-// record just at its end (or none is there, in a file of packed records).
-// Null otherwise, and when the two do not lie in one block of the file.
-const char* records_in_place(ByteSource& src, int64_t pos, int ll) {
-  const char* r = src.view(pos, 2 * ll);
+// True when none of the N bytes at p is a line feed; sixteen are tested at once.
+template <int N>
+[[gnu::always_inline]] inline bool no_line_feed(const char* p) {
+  typedef char Bytes __attribute__((vector_size(16)));
+  typedef signed char Mask __attribute__((vector_size(16)));
+  const Bytes lf = Bytes{} + '\n';
+  Mask any{};
+  int i = 0;
+  for (; i + 16 <= N; i += 16) {
+    Bytes v;
+    std::memcpy(&v, p + i, sizeof v);
+    any |= v == lf;
+  }
+  uint64_t w[2];
+  static_assert(sizeof w == sizeof any);
+  std::memcpy(w, &any, sizeof w);
+  if ((w[0] | w[1]) != 0) return false;
+  for (; i < N; ++i) {
+    if (p[i] == '\n') return false;
+  }
+  return true;
+}
+
+// True when a line read of at most ll bytes at rec takes exactly the ll bytes
+// of one record: a line feed is its last byte and no other is in it, or, for
+// records of 80 bytes, none is in it at all.
+bool whole_record(const char* rec, int ll) {
+  switch (ll) {
+    case 80:
+      return no_line_feed<80>(rec);
+    case 81:
+      return no_line_feed<80>(rec) && rec[80] == '\n';
+    case 82:
+      return no_line_feed<81>(rec) && rec[81] == '\n';
+    default:
+      return false;
+  }
+}
+
+// The `count` records at pos in place, when reading them one by one with
+// line reads of ll bytes would give each exactly ll bytes: a line feed ends
+// each record just at its end (or none is there, in a file of packed
+// records). Null otherwise, and when they do not lie in one block of the file.
+const char* records_in_place(ByteSource& src, int64_t pos, int ll, int count) {
+  const char* r = src.view(pos, count * ll);
   if (!r) return nullptr;
-  for (const char* rec : {r, r + ll}) {
-    const void* lf = std::memchr(rec, '\n', static_cast<size_t>(ll));
-    if (ll == 80 ? lf != nullptr : lf != rec + ll - 1) return nullptr;
+  for (const char* rec = r; rec < r + count * ll; rec += ll) {
+    if (!whole_record(rec, ll)) return nullptr;
   }
   return r;
 }
@@ -125,6 +165,27 @@ bool IgesFile::read_record(char* buf, int limit) {
   return n > 0;
 }
 
+bool IgesFile::next_pd_record() {
+  const int64_t pos = src_.tell();
+  if (const char* r = records_in_place(src_, pos, linelength_, 1)) {
+    rec_ = r;
+    rec_len_ = linelength_;
+    src_.seek(pos + linelength_);
+    return true;
+  }
+  rec_ = buf_;
+  rec_len_ = sizeof buf_;
+  return read_record(buf_, linelength_);
+}
+
+void IgesFile::detach_pd_record() {
+  if (rec_ == buf_) return;
+  std::memcpy(buf_, rec_, static_cast<size_t>(rec_len_));
+  std::memset(buf_ + rec_len_, 0, sizeof buf_ - static_cast<size_t>(rec_len_));
+  rec_ = buf_;
+  rec_len_ = sizeof buf_;
+}
+
 void IgesFile::seek_or_abort(int64_t pos) {
   if (!src_.seek(pos)) diag_.errabort("Wrong Directory-Sec-Pointer");
 }
@@ -154,6 +215,7 @@ void IgesFile::locate_directory() {
 
 template <bool kAll>
 DirectoryData IgesFile::read_dd(int32_t ddp) {
+  detach_pd_record();
   if (!dd_located_) locate_directory();
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
@@ -161,7 +223,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   seek_or_abort(pos);
   // Usually both records are read in place, leaving the position where
   // reading them one by one would leave it.
-  if (const char* r = records_in_place(src_, pos, linelength_)) {
+  if (const char* r = records_in_place(src_, pos, linelength_, 2)) {
     if (r[72] != 'D') {
       src_.seek(pos + linelength_);
       return dd;
@@ -211,10 +273,8 @@ void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   if (!pd_located_) {
     src_.seek(0);
     for (;;) {
-      if (!read_record(buf_, linelength_)) {
-        diag_.errabort("Not Exist Parmeter Section in Input-file");
-      }
-      if (buf_[72] == 'P') break;
+      if (!next_pd_record()) diag_.errabort("Not Exist Parmeter Section in Input-file");
+      if (rec_[72] == 'P') break;
     }
     pdpos_ = src_.tell() - linelength_;
     pd_located_ = true;
@@ -231,7 +291,7 @@ bool IgesFile::next_number_record() {
     linecount_ = -1;
     return false;
   }
-  if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+  if (!next_pd_record()) diag_.errabort("end of file");
   clmpos_ = 0;
   return true;
 }
@@ -240,17 +300,40 @@ void IgesFile::too_much_work() {
   Diagnostics::errabort("too much work for this file");
 }
 
+// Usually a number and its delimiter lie in the rest of one record, perhaps
+// after some blanks: such a number is read in place here, exactly as the
+// first round of getdd_pd_collect would read it. Every other case is left to
+// getdd_pd_collect, from the state this leaves (at most the entity's next
+// record made current, which getdd_pd_collect would do first itself).
 double IgesFile::getdd_pd() {
   add_work();
-  // Usually a number and its delimiter lie in the rest of one record, perhaps
-  // after the blanks that fill the record before: such a number is read in
-  // place. What scan_parameter cannot read, and numbers that run on into the
-  // next record, are collected character by character below.
+  if (!next_number_record()) return 0.0;
+  const char* const end = rec_ + 64;
+  const char* p = rec_ + clmpos_;
+  while (p < end && *p == ' ') ++p;
+  if (p < end) {
+    double v = 0.0;
+    const Decimal got = scan_parameter(p, end, v);
+    if (got != Decimal::kOther) {
+      while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
+      if (p < end) {
+        clmpos_ = static_cast<int>(p - rec_) + 1;
+        return got == Decimal::kValue ? v : 0.0;
+      }
+    }
+  }
+  return getdd_pd_collect();
+}
+
+double IgesFile::getdd_pd_collect() {
+  // What scan_parameter cannot read, and numbers that run on into the next
+  // record (perhaps after the blanks that fill the record before), are
+  // collected character by character below.
   int n = 0;  // characters collected, all blanks
   for (;;) {
     if (!next_number_record()) return 0.0;
-    const char* const end = buf_ + 64;
-    const char* const from = buf_ + clmpos_;
+    const char* const end = rec_ + 64;
+    const char* const from = rec_ + clmpos_;
     const char* p = from;
     while (p < end && *p == ' ') ++p;
     if (p == end && n + (end - from) < 80) {
@@ -262,7 +345,7 @@ double IgesFile::getdd_pd() {
     const Decimal got = scan_parameter(p, end, v);
     while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
     if (p < end && got != Decimal::kOther && n + (p - from) < 80) {
-      clmpos_ = static_cast<int>(p - buf_) + 1;
+      clmpos_ = static_cast<int>(p - rec_) + 1;
       return got == Decimal::kValue ? v : 0.0;
     }
     break;
@@ -274,7 +357,7 @@ double IgesFile::getdd_pd() {
     // The rest of the record, or as much as the 80 characters allow.
     const int stop = std::min(64, clmpos_ + 80 - n);
     char c = 1;
-    while (clmpos_ < stop && (c = kNumberChars[static_cast<unsigned char>(buf_[clmpos_++])]) != 0) {
+    while (clmpos_ < stop && (c = kNumberChars[static_cast<unsigned char>(rec_[clmpos_++])]) != 0) {
       cc[n++] = c;
     }
     if (c == 0) break;
@@ -288,7 +371,7 @@ double IgesFile::getdd_pd() {
 
 double IgesFile::getd_pd() {
   const double v = getdd_pd();
-  if (buf_[clmpos_ - 1] == 'H') diag_.errmsg("Wrong data type (number)");
+  if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }
 
@@ -300,18 +383,18 @@ std::string IgesFile::gets_pd() {
     diag_.errmsg("Wrong data type (string)");
     return {};
   }
-  if (buf_[clmpos_ - 1] != 'H') diag_.errmsg("Wrong data type (string)");
+  if (pd_byte(clmpos_ - 1) != 'H') diag_.errmsg("Wrong data type (string)");
   if (n > 1000) {
     diag_.errmsg("Strings is too long");
     n = 1000;
   }
   for (int i = 0; i <= n; ++i) {
     if (clmpos_ >= 64) {
-      if (!read_record(buf_, linelength_)) diag_.errabort("end of file");
+      if (!next_pd_record()) diag_.errabort("end of file");
       clmpos_ = 0;
       if (--linecount_ < 0) diag_.errabort("line over");
     }
-    const char c = buf_[clmpos_++];
+    const char c = rec_[clmpos_++];
     if (i < n) pdstr_[i] = c;
   }
   pdstr_[n] = '\0';

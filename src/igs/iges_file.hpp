@@ -21,10 +21,22 @@ class IgesFile {
  public:
   explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
 
-  bool open(const std::string& path) { return src_.open(path); }
-  bool open_descriptor(int fd) { return src_.open_descriptor(fd); }
-  void open_memory(std::string data) { src_.open_memory(std::move(data)); }
-  void close() { src_.close(); }
+  bool open(const std::string& path) {
+    detach_pd_record();
+    return src_.open(path);
+  }
+  bool open_descriptor(int fd) {
+    detach_pd_record();
+    return src_.open_descriptor(fd);
+  }
+  void open_memory(std::string data) {
+    detach_pd_record();
+    src_.open_memory(std::move(data));
+  }
+  void close() {
+    detach_pd_record();
+    src_.close();
+  }
 
   // The entry whose first record has Directory sequence number ddp; the
   // blank record (TYP 0) when the record there is not a directory record.
@@ -82,9 +94,21 @@ class IgesFile {
   template <bool kAll>
   DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
+  // Makes the record at the file position the current parameter record and
+  // moves past it: in place when the record lies whole in the source's block,
+  // else read into buf_. False at the end of the file.
+  bool next_pd_record();
+  // Copies a current parameter record that is in place into buf_, before
+  // anything else reads the source and the block under it may change.
+  void detach_pd_record();
+  // The byte at column i (from 0) of the current parameter record as a line
+  // read into buf_ holds it: 0 past the record's end.
+  char pd_byte(int i) const { return i < rec_len_ ? rec_[i] : '\0'; }
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  // getdd_pd for the numbers it does not read in place.
+  [[gnu::noinline]] double getdd_pd_collect();
   [[noreturn, gnu::cold]] static void too_much_work();
 
   const Diagnostics& diag_;
@@ -97,6 +121,10 @@ class IgesFile {
 
   char ddbuf_[83] = {};
   char buf_[83] = {};
+  // The current parameter record: in place in the source, or buf_. Columns
+  // 0 to 63 are read from it.
+  const char* rec_ = buf_;
+  int rec_len_ = sizeof buf_;
   int clmpos_ = 81;
   int64_t linecount_ = 0;
   char pdstr_[1001] = {};

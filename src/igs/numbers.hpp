@@ -56,27 +56,49 @@ inline bool scan_int(std::string_view text, int32_t& value) {
   return d;
 }
 
-// scan_int of an 8-column field at p. The usual layout, blanks and then
-// digits, is read eight bytes at once; every other goes to scan_int.
-[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+// scan_int of the 8 bytes of x, which are the field at p in memory order.
+// The usual layout, blanks and then digits, is read at once; so is a field
+// that cannot be a number, as its first byte that is no blank is neither a
+// digit, a sign nor other white space (a label's text); every other goes to
+// scan_int.
+[[gnu::always_inline]] inline bool scan_word8(uint64_t x, std::string_view p, int32_t& value) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101;
-    uint64_t x = 0;
-    std::memcpy(&x, p, 8);
     const uint64_t y = x ^ (kOnes * ' ');
     // 0x80 in every byte that is a blank, 0 in the others.
     const uint64_t blank = ~(((y & (kOnes * 0x7F)) + kOnes * 0x7F) | y | (kOnes * 0x7F));
     const uint64_t other = ~blank & (kOnes * 0x80);
     if (other == 0) return false;  // all blank
+    const int first = std::countr_zero(other) & ~7;
     // The blanks, read as zeros, must all come before the first other byte.
     const uint64_t z = x + (blank >> 7) * 0x10;
-    if ((blank >> (std::countr_zero(other) & ~7)) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
+    if ((blank >> first) == 0 && (z & (kOnes * 0xF0)) == kOnes * 0x30 &&
         ((z + kOnes * 0x06) & (kOnes * 0xF0)) == kOnes * 0x30) {
       value = static_cast<int32_t>(eight_digits(z - kOnes * '0'));
       return true;
     }
+    const unsigned c = static_cast<unsigned>(x >> first) & 0xFF;
+    if (c - '0' > 9 && c != '+' && c != '-' && c - '\t' > '\r' - '\t') return false;
   }
-  return scan_int(std::string_view(p, 8), value);
+  return scan_int(p, value);
+}
+
+// scan_int of an 8-column field at p.
+[[gnu::always_inline]] inline bool scan_field8(const char* p, int32_t& value) {
+  uint64_t x = 0;
+  std::memcpy(&x, p, 8);
+  return scan_word8(x, std::string_view(p, 8), value);
+}
+
+// scan_int of the 7 columns at p, read as the 8 bytes before them with the
+// first made a blank, which scan_int skips.
+[[gnu::always_inline]] inline bool scan_field7(const char* p, int32_t& value) {
+  uint64_t x = 0;
+  std::memcpy(&x, p - 1, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    x = (x & ~uint64_t{0xFF}) | ' ';
+  }
+  return scan_word8(x, std::string_view(p, 7), value);
 }
 
 // The characters a parameter number is collected from, as they are stored
@@ -100,11 +122,93 @@ enum class Decimal {
 // exponent written with E or D. Takes the usual numbers only (at most 19
 // digits whose value fits in 53 bits, powers of ten within 10^+-22) and
 // gives kOther for the others. p moves to where the number's text ends.
+// Defined below, inline: it is the reader's inner loop.
 Decimal scan_parameter(const char*& p, const char* end, double& value);
 
 // Reads a number as "%lf" does (leading white space, sign, digits, point,
 // exponent, and the C library's other forms) from a NUL-terminated text, to
 // the same double. Returns false when none is read.
 bool scan_double(const char* text, double& value);
+
+namespace number_detail {
+
+inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The powers of ten that a double holds exactly.
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Adds the run of digits at p to m (m * 10^k + the k digits) and moves p past
+// it; returns k. m is of no use once a number has more than 19 digits.
+[[gnu::always_inline]] inline int take_digits(const char*& p, const char* end, uint64_t& m) {
+  const char* q = p;
+  unsigned d = 0;
+  while (q < end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10) {
+    m = m * 10 + d;
+    ++q;
+  }
+  const int k = static_cast<int>(q - p);
+  p = q;
+  return k;
+}
+
+}  // namespace number_detail
+
+// The number is m * 10^exp10 with m below 10^19: when m <= 2^53 and the power
+// is in the table, one multiplication or division of two exact doubles gives
+// the correctly rounded result, which is what strtod returns.
+inline Decimal scan_parameter(const char*& text, const char* end, double& value) {
+  using number_detail::is_digit;
+  using number_detail::kPow10;
+  using number_detail::take_digits;
+  // A copy of the position, which the compiler may keep in a register.
+  const char* p = text;
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  uint64_t m = 0;
+  int digits = take_digits(p, end, m);
+  int fraction = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    fraction = take_digits(p, end, m);
+    digits += fraction;
+  }
+  text = p;
+  if (digits == 0) return Decimal::kNone;
+  if (digits > 19) return Decimal::kOther;
+  int exp10 = -fraction;
+  if (p < end && (*p == 'E' || *p == 'D')) {
+    const char* q = p + 1;
+    bool exp_negative = false;
+    if (q < end && (*q == '+' || *q == '-')) {
+      exp_negative = *q == '-';
+      ++q;
+    }
+    if (q < end && is_digit(*q)) {
+      int e = 0;
+      for (; q < end && is_digit(*q); ++q) {
+        if (e < 100000) e = e * 10 + (*q - '0');
+      }
+      exp10 += exp_negative ? -e : e;
+      text = q;
+    }
+  }
+  if (m == 0) {
+    value = negative ? -0.0 : 0.0;
+    return Decimal::kValue;
+  }
+  if (m > uint64_t{1} << 53 || exp10 < -22 || exp10 > 22) return Decimal::kOther;
+  double v = static_cast<double>(m);
+  v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+  value = negative ? -v : v;
+  return Decimal::kValue;
+}
 
 }  // namespace tavrin

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,45 @@ TEST(FileSink, ExtentsStillBufferedArePatchedOnAPipe) {
       " 30", "       0.000000", "  0", "ENDSEC"};
   want.insert(want.end(), kLineEntities.begin(), kLineEntities.end());
   EXPECT_EQ(pipe.drain(), crlf(want));
+}
+
+// Blocks of every size through a file sink: short ones gathered in its
+// buffer, long ones handed on whole, and patches both into the buffer and
+// behind it, back in the file.
+TEST(FileSink, ShortAndLongBlocksKeepTheirOrderAndPatches) {
+  char path[] = "/tmp/tavrin-sink-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string long_block(FileSink::kBuffer + 7, 'L');
+  const std::string blocks[] = {"head", long_block, "s1",  std::string(FileSink::kBuffer - 1, 'm'),
+                                "s2",   long_block, "tail"};
+  std::string want;
+  {
+    FileSink sink;
+    ASSERT_TRUE(sink.open(path));
+    for (const std::string& block : blocks) {
+      sink.write(block);
+      want += block;
+    }
+    sink.patch(1, "EA");
+    want.replace(1, 2, "EA");
+    const int64_t near_end = sink.tell() - 3;
+    sink.patch(near_end, "AI");
+    want.replace(static_cast<size_t>(near_end), 2, "AI");
+    EXPECT_EQ(sink.tell(), static_cast<int64_t>(want.size()));
+    EXPECT_NO_THROW(sink.close());
+  }
+  std::string got;
+  {
+    std::FILE* f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
+    std::fclose(f);
+  }
+  ::unlink(path);
+  EXPECT_TRUE(got == want) << "sizes " << got.size() << " and " << want.size();
 }
 
 }  // namespace

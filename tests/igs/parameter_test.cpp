@@ -471,5 +471,40 @@ TEST(GetXyz, FieldOrder) {
   }
 }
 
+// A file of many blocks of the reader's source (far more than it keeps), with
+// each of the three record terminators: every entity's numbers read back as
+// written, records that straddle two blocks included; and a record being read
+// when other entries are looked up stays readable to its end, whatever blocks
+// those lookups brought in.
+TEST(GetdPd, RecordsOfALargeFileReadInAndAcrossBlocks) {
+  constexpr int kEntities = 6000;
+  IgesBuilder b;
+  for (int i = 0; i < kEntities; ++i) {
+    b.add(110, "110," + std::to_string(i) + ".25,-" + std::to_string(i) + ".5,0.,1.,2.," +
+                   std::to_string(i) + ".;");
+  }
+  for (const char* terminator : {"\n", "\r\n", ""}) {
+    SCOPED_TRACE(testing::Message() << "terminator of " << std::string(terminator).size());
+    Reader r(b.str(terminator));
+    int wrong = 0;
+    for (int i = 0; i < kEntities; ++i) {
+      const DirectoryData dd = r.igs.get_dd(2 * i + 1);
+      r.igs.set_pd(dd.PDP, dd.PLC);
+      const double type = r.igs.getd_pd();
+      const double x = r.igs.getd_pd();
+      // Entries spread over the whole directory, read between two numbers.
+      for (int k = 1; k <= 5; ++k) r.igs.get_dd(2 * ((i + k * 997) % kEntities) + 1);
+      const double rest[] = {r.igs.getd_pd(), r.igs.getd_pd(), r.igs.getd_pd(), r.igs.getd_pd(),
+                             r.igs.getd_pd()};
+      const double want[] = {-(i + 0.5), 0.0, 1.0, 2.0, static_cast<double>(i)};
+      bool same = type == 110 && x == i + 0.25;
+      for (int k = 0; k < 5; ++k) same = same && rest[k] == want[k];
+      if (!same && ++wrong <= 3) ADD_FAILURE() << "entity " << i;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(r.messages, "");
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::test
