@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/converter.hpp"
+#include "convert/drawings.hpp"
 #include "dxf/dxf_writer.hpp"
 
 namespace tavrin {
@@ -21,7 +22,8 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag, tally);
     if (opt.curves) conv.mark_parameter_curves();
-    for (int32_t pointer = 1;; pointer += 2) {
+    const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag, tally);
+    for (int32_t pointer = 1; !drawn; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if (tally != nullptr) tally->walked(pointer, dd);
