@@ -16,6 +16,7 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
+  if (parameter_curve(ddp)) return;
   chain_.assign(1, ddp);
   nested_calls_ = 0;
   const int64_t before = dxf_.entity_records();
@@ -108,6 +109,18 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
     case 408:
       if (structures && opt_.fsubfig) convert_instance(tr);
       return;
+    case 108:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+      if (structures && opt_.curves) convert_boundary(dd, tr);
+      return;
+    case 186:
+    case 510:
+    case 514:
+      if (structures && opt_.curves) convert_brep(dd, tr);
+      return;
     case 228:
       if (opt_.drawing && structures) convert_symbol(tr);
       return;
@@ -126,6 +139,9 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
     case 100:
       convert_arc(dd, tr);
       return;
+    case 104:
+      if (opt_.curves) convert_conic(dd, tr);
+      return;
     case 106:
       convert_copious(dd, tr);
       return;
@@ -134,6 +150,12 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       return;
     case 112:
       convert_spline(dd, tr);
+      return;
+    case 126:
+      if (opt_.curves) convert_bspline(dd, tr);
+      return;
+    case 130:
+      if (opt_.curves) convert_offset(dd, tr);
       return;
     case 212:
       convert_note(dd, tr);
