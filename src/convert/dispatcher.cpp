@@ -10,6 +10,7 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
     : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
+  if (opt_.aci) dxf_.set_colour_lookup([this](int32_t col) { return colour_definition(col); });
   chain_.reserve(kMaxNesting);
   igs_.set_work_bound(opt.work_bound > 0 ? opt.work_bound
                                          : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
@@ -28,24 +29,14 @@ void Converter::note_written(int32_t ddp, int64_t before) {
   if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(ddp);
 }
 
-void Converter::resolve_colour(int32_t col) {
-  // The pointer is -col; INT32_MIN has no positive counterpart, and an even
-  // pointer cannot start a directory entry.
+std::optional<ColourPercent> Converter::colour_definition(int32_t col) {
+  // The pointer is -col; INT32_MIN has no positive counterpart.
   const int32_t ddp = col == INT32_MIN ? 0 : -col;
-  const DirectoryData cd = ddp % 2 == 1 ? igs_.get_dd(ddp) : DirectoryData{};
-  if (cd.TYP != 314) {
-    if (!colour_reported_) diag_.errmsg("Wrong Directory Pointer(Color)");
-    colour_reported_ = true;
-    dxf_.define_colour(col, std::nullopt);
-    return;
-  }
-  igs_.set_pd(cd.PDP, cd.PLC);
-  igs_.getd_pd();  // entity type
-  ColourPercent c;
-  c.r = igs_.getd_pd();
-  c.g = igs_.getd_pd();
-  c.b = igs_.getd_pd();
-  dxf_.define_colour(col, c);
+  double rgb[3] = {};
+  if (igs_.peek_parameters(ddp, 314, rgb)) return ColourPercent{rgb[0], rgb[1], rgb[2]};
+  if (!colour_reported_) diag_.errmsg("Wrong Directory Pointer(Color)");
+  colour_reported_ = true;
+  return std::nullopt;
 }
 
 bool Converter::enter_child(int32_t ddp) {
@@ -68,7 +59,6 @@ bool Converter::enter_child(int32_t ddp) {
 
 void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz) {
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
-  if (opt_.aci && dd.COL < 0 && !dxf_.colour_defined(dd.COL)) resolve_colour(dd.COL);
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 

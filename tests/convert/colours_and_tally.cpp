@@ -77,6 +77,79 @@ TEST(AciColours, WithoutTheOptionDefinitionsAreNotRead) {
   EXPECT_EQ(c.messages, "");
 }
 
+// Colour definitions that cannot be read are pointers to no colour: the run
+// goes on as it does without --aci, the records get no group 62 and the
+// message comes once.
+TEST(AciColours, BrokenDefinitionsAreNoColour) {
+  struct Case {
+    const char* why;
+    IgesBuilder::Entity definition;
+  };
+  IgesBuilder::Entity past_the_end = entity(314, "314,0.,0.,100.;", 0, "01000000");
+  past_the_end.pdp = 900;
+  IgesBuilder::Entity on_the_next = entity(314, "314,0.,0.,100.;");
+  on_the_next.pdp = 2;  // the line's parameters: a 110 there
+  IgesBuilder::Entity no_records = entity(314, "314,0.,0.,100.;");
+  no_records.plc = 0;
+  const Case cases[] = {
+      {"parameters past the end of the file", past_the_end},
+      {"parameters of another entity", on_the_next},
+      {"no parameter records", no_records},
+      {"values missing", entity(314, "314,50.;")},
+      {"a value left blank", entity(314, "314,50.,,0.;")},
+      {"a string for a value", entity(314, "314,50.,2HAB,0.;")},
+      {"a number that is no number", entity(314, "314,50.,.,0.;")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    IgesBuilder b;
+    b.add(c.definition);  // 1
+    b.add(line(-1));      // 3
+    b.add(line(-1));      // 5
+    Options opt;
+    opt.aci = true;
+    const Conversion aci = convert_string(b.str(), opt);
+    const Conversion plain = convert_string(b.str());
+    EXPECT_FALSE(aci.fatal);
+    EXPECT_EQ(aci.dxf, plain.dxf);
+    EXPECT_EQ(line_colours(aci.dxf), (std::vector<std::string>{"-", "-"}));
+    EXPECT_EQ(aci.messages, plain.messages + msg("Wrong Directory Pointer(Color)"));
+  }
+}
+
+// A definition read while a polyline is being written, between its points,
+// leaves the points as they are; one spread over two records reads whole.
+// A colour only entities that write nothing use is never looked up.
+TEST(AciColours, DefinitionsLookedUpWhenARecordUsesThem) {
+  IgesBuilder b;
+  const std::string pad(50, ' ');
+  b.add(entity(314, "314,0.," + pad + "0.,100.;"));  // 1: blue, over two records
+  b.add(entity(106, "106,1,2,0.,1.,2.,3.,4.;", -1));  // 3
+  b.add(line(-1));                                    // 5
+  b.add(entity(106, "106,1,1,0.,0.,0.;", -9));        // 7: one point: writes nothing
+  b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", -11));  // 9: no record
+  b.add(line(-1, "01000000"));                        // 11: blanked
+  b.add(entity(110, "110,0.,0.,0.,1.,2.,3.;", -13, "01000000"));  // 13: blanked, to itself
+  Options opt;
+  opt.aci = true;
+  const Conversion aci = convert_string(b.str(), opt);
+  const Conversion plain = convert_string(b.str());
+  EXPECT_FALSE(aci.fatal);
+  EXPECT_EQ(aci.messages, plain.messages);
+  std::vector<std::string> colours;
+  for (const auto& [code, value] : groups(entities(aci.dxf))) {
+    if (code == " 62") colours.push_back(value);
+  }
+  // The POLYLINE and the LINE (a VERTEX has no attributes of its own).
+  EXPECT_EQ(colours, (std::vector<std::string>{"5", "5"}));
+  // Take the colour groups out and the rest is the plain run's.
+  std::string stripped;
+  for (const auto& [code, value] : groups(aci.dxf)) {
+    if (code != " 62") stripped += code + "\r\n" + value + "\r\n";
+  }
+  EXPECT_EQ(stripped, plain.dxf);
+}
+
 // The tally of a conversion in memory.
 std::map<int32_t, EntityCounts> tally_of(const std::string& iges, const Options& opt,
                                          EntityTally& tally) {

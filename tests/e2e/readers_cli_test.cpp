@@ -131,6 +131,19 @@ TEST(Aci, ColoursMappedAndDefinitionsMatched) {
   EXPECT_EQ(aci.r.err, plain.r.err);
 }
 
+TEST(Aci, ADefinitionThatCannotBeReadIsNoColourAndTheRunGoesOn) {
+  IgesBuilder b;
+  IgesBuilder::Entity definition = entity(314, "314,0.,0.,100.;", 0, "01000000");
+  definition.pdp = 900;  // past the end of the file; blanked, so never read as an entry
+  b.add(definition);
+  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));
+  const Converted plain = convert(b.str("\r\n"), {});
+  const Converted aci = convert(b.str("\r\n"), {"--aci"});
+  EXPECT_EQ(aci.r.status, 0);
+  EXPECT_EQ(aci.r.err, msg("Wrong Directory Pointer(Color)") + plain.r.err);
+  EXPECT_EQ(aci.dxf, plain.dxf);
+}
+
 TEST(Atomic, SameBytesAndNothingLeftBehind) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
