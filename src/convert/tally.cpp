@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "convert/walk.hpp"
+
 namespace tavrin {
 
 namespace {
@@ -175,11 +177,11 @@ std::map<int32_t, EntityCounts> EntityTally::counts(const Options& opt) const {
     ++c.total;
     if (e.wrote) {
       ++c.converted;
-    } else if (opt.foutblk == 0 && e.ST1 != 0) {
+    } else if (left_out_blanked(e.ST1, opt)) {
       ++c.blanked;
     } else if (!type_drawn(e.type, opt).drawn) {
       ++c.skipped;
-    } else if (opt.foutdep == 0 && (e.ST2 == 1 || e.ST2 == 3) && !e.reached) {
+    } else if (left_to_parents(e.ST2, opt) && !e.reached) {
       ++c.dependent;
     } else {
       ++c.empty;

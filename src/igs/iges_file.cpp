@@ -319,8 +319,8 @@ bool IgesFile::peek_parameters(int32_t ddp, int32_t type, std::span<double> valu
     cc[n] = '\0';
     double v = 0.0;
     const bool last = i == values.size();
-    ok = c >= 0 && kNumberChars[static_cast<size_t>(c)] == 0 && c != 'H' && (c != ';' || last) && scan_double(cc, v) &&
-         (i > 0 || v == static_cast<double>(type));
+    ok = c >= 0 && kNumberChars[static_cast<size_t>(c)] == 0 && c != 'H' && (c != ';' || last) &&
+         scan_double(cc, v) && (i > 0 || v == static_cast<double>(type));
     if (ok && i > 0) values[i - 1] = v;
   }
   src_.seek(saved);

@@ -123,13 +123,13 @@ TEST(AciColours, BrokenDefinitionsAreNoColour) {
 TEST(AciColours, DefinitionsLookedUpWhenARecordUsesThem) {
   IgesBuilder b;
   const std::string pad(50, ' ');
-  b.add(entity(314, "314,0.," + pad + "0.,100.;"));  // 1: blue, over two records
+  b.add(entity(314, "314,0.," + pad + "0.,100.;"));   // 1: blue, over two records
   b.add(entity(106, "106,1,2,0.,1.,2.,3.,4.;", -1));  // 3
   b.add(line(-1));                                    // 5
   b.add(entity(106, "106,1,1,0.,0.,0.;", -9));        // 7: one point: writes nothing
   b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", -11));  // 9: no record
-  b.add(line(-1, "01000000"));                        // 11: blanked
-  b.add(entity(110, "110,0.,0.,0.,1.,2.,3.;", -13, "01000000"));  // 13: blanked, to itself
+  b.add(line(-1, "01000000"));                                          // 11: blanked
+  b.add(entity(110, "110,0.,0.,0.,1.,2.,3.;", -13, "01000000"));        // 13: blanked, to itself
   Options opt;
   opt.aci = true;
   const Conversion aci = convert_string(b.str(), opt);
@@ -209,6 +209,26 @@ TEST(Tally, FiltersOffByOption) {
   EXPECT_EQ(counts.at(110), (EntityCounts{5, 5, 0, 0, 0, 0}));
   EXPECT_EQ(counts.at(102), (EntityCounts{1, 0, 0, 1, 0, 0}));
   EXPECT_EQ(counts.at(126), (EntityCounts{2, 0, 0, 2, 0, 0}));
+}
+
+// The subordinate switch as the walk reads it: all but 0 and 2 leave the
+// entry to its parents, whatever the standard makes of the value.
+TEST(Tally, DependentAsTheWalkLeavesIt) {
+  IgesBuilder b;
+  b.add(line(0, "00050000"));  // 1: dependent
+  b.add(line(0, "00020000"));  // 3: converted: logically dependent entries are walked
+  b.add(line(0, "00990000"));  // 5: dependent
+  b.add(line(0, "00040000"));  // 7: converted through 9
+  b.add(entity(102, "102,1,7;"));
+  b.add(line(0, "00030000"));  // 11: dependent
+  EntityTally tally;
+  const auto counts = tally_of(b.str(), Options{}, tally);
+  EXPECT_EQ(counts.at(110), (EntityCounts{5, 2, 0, 0, 3, 0}));
+  EXPECT_EQ(tally.records, (std::vector<std::pair<std::string, int64_t>>{{"LINE", 2}}));
+  Options dependents;
+  dependents.foutdep = 1;
+  EntityTally all;
+  EXPECT_EQ(tally_of(b.str(), dependents, all).at(110), (EntityCounts{5, 5, 0, 0, 0, 0}));
 }
 
 TEST(Tally, EntriesAfterAFatalErrorAreNotCounted) {
