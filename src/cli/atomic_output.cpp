@@ -194,6 +194,28 @@ void remove_stale_temporaries(const std::string& dir) {
   ::closedir(d);
 }
 
+int create_removed_on_signals(const std::string& path, int& slot) {
+  slot = -1;
+  sigset_t mask;
+  if (!signal_registry::begin_creation(mask)) {
+    errno = EINTR;
+    return -1;
+  }
+  // The signals are blocked in this thread and the handler waits for the
+  // creation to end, so the file is entered only once it is ours: a file
+  // that existed before is never removed.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int err = errno;
+  if (fd >= 0) slot = signal_registry::add(path);
+  signal_registry::end_creation(mask);
+  errno = err;
+  return fd;
+}
+
+void keep_on_signals(int slot) {
+  signal_registry::remove(slot);
+}
+
 AtomicOutput::~AtomicOutput() {
   discard();
 }

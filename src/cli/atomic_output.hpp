@@ -55,4 +55,14 @@ class AtomicOutput {
 // process holds. Errors are passed over: the files stay.
 void remove_stale_temporaries(const std::string& dir);
 
+// Creates the file path for writing (O_CREAT | O_EXCL, 0666 less the umask)
+// and enters it in the signal handler's table, so SIGINT, SIGTERM and SIGHUP
+// remove it until keep_on_signals(slot). Returns the descriptor, or -1 with
+// errno set when nothing was created (EEXIST: the file exists, and nothing
+// is entered). slot receives the table's slot; -1 when the table is full,
+// and then a signal leaves the file.
+int create_removed_on_signals(const std::string& path, int& slot);
+// Takes a file out of the signal handler's table; -1 does nothing.
+void keep_on_signals(int slot);
+
 }  // namespace tavrin

@@ -213,17 +213,20 @@ std::string slow_drawing() {
   return b.str("\r\n");
 }
 
-// Starts the program in dir on A.IGS under --atomic, waits until its
-// temporary file is there and sends it sig. Returns the exit status as
-// run_program gives it, or -1 when the run could not be caught in time.
-int interrupt_atomic_run(const fs::path& dir, int sig) {
+// Starts the program in dir on A.IGS under --atomic (and the options more),
+// waits until its temporary file is there and sends it sig. Returns the exit
+// status as run_program gives it, or -1 when the run could not be caught in
+// time.
+int interrupt_atomic_run(const fs::path& dir, int sig, const std::vector<std::string>& more = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   const std::string exe = tavrin_exe();
-  std::vector<std::string> args = {exe, "--atomic", "A.IGS"};
+  std::vector<std::string> args = {exe, "--atomic"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back("A.IGS");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -359,6 +362,21 @@ TEST(Report, NeverOverTheInputOrTheOutput) {
     EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
     EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
     EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+  }
+}
+
+// The report file is opened before the conversion: one the run created is
+// gone after a signal, one that was there keeps what it held.
+TEST(Report, AnInterruptedRunRemovesTheReportItCreated) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir / "A.IGS", slow_drawing());
+    write_file(dir / "old.json", "an old report");
+    EXPECT_EQ(interrupt_atomic_run(dir.path(), sig, {"--report=r.json"}), 128 + sig);
+    EXPECT_FALSE(fs::exists(dir / "r.json"));
+    EXPECT_EQ(interrupt_atomic_run(dir.path(), sig, {"--report=old.json"}), 128 + sig);
+    EXPECT_EQ(read_file(dir / "old.json"), "an old report");
   }
 }
 
