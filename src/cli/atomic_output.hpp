@@ -7,7 +7,10 @@ namespace tavrin {
 // An output file that appears at its name only when complete. The bytes go
 // to a temporary file ".NAME.tavrin-XXXXXX" in the output's directory,
 // created with the mode an ordinary open gives (0666 less the umask);
-// commit() renames it over the name. Until then the temporary file is
+// commit() renames it over the name, with the mode (and, as far as this
+// process may give them, the owner and group) of the file it replaces. An
+// output name that is a link is followed, also to a file that does not
+// exist yet, so the link stays and its target is written. Until then the temporary file is
 // removed when the object goes, and by SIGINT, SIGTERM or SIGHUP before the
 // signal takes its course; one left by a process that was killed outright
 // is removed by the next open() into that directory, since no process holds

@@ -155,6 +155,35 @@ TEST(Atomic, SameBytesAndNothingLeftBehind) {
   EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
 }
 
+// What a run in place keeps of an existing output, an atomic run keeps:
+// its mode, and a link to a file that does not exist yet (created).
+TEST(Atomic, KeepsWhatARunInPlaceKeeps) {
+  for (const bool atomic : {false, true}) {
+    SCOPED_TRACE(atomic);
+    TempDir dir;
+    write_file(dir / "A.IGS", drawing());
+    write_file(dir / "A.DXF", "the old drawing");
+    fs::permissions(dir / "A.DXF", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("sub/TARGET.DXF", dir / "L.DXF");
+    const std::vector<std::string> opt =
+        atomic ? std::vector<std::string>{"--atomic"} : std::vector<std::string>{};
+    std::vector<std::string> a = opt;
+    a.push_back("A.IGS");
+    EXPECT_EQ(run_program(tavrin_exe(), a, dir.path()).status, 0);
+    std::vector<std::string> l = opt;
+    l.insert(l.end(), {"-NL.DXF", "A.IGS"});
+    EXPECT_EQ(run_program(tavrin_exe(), l, dir.path()).status, 0);
+    EXPECT_EQ(fs::status(dir / "A.DXF").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(read_file(dir / "A.DXF"), "the old drawing");
+    EXPECT_TRUE(fs::is_symlink(dir / "L.DXF"));
+    EXPECT_EQ(read_file(dir / "sub" / "TARGET.DXF"), read_file(dir / "A.DXF"));
+    EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(hidden(dir / "sub"), std::vector<std::string>{});
+  }
+}
+
 TEST(Atomic, AFailingConversionLeavesTheOldOutput) {
   TempDir dir;
   write_file(dir / "A.IGS", failing_drawing());
