@@ -51,9 +51,29 @@ class Converter {
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
+  // The view in force: the view of the run (-V), or the placement on a
+  // drawing sheet while a drawing is converted.
+  void set_view(const Trans& view) { view_ = view; }
+  void reset_view() { view_ = opt_.viewpnt; }
+
+  // The line font and colour of one view that every entity converted gets
+  // until they are cleared (a view's own attributes); `font` and `color`
+  // say which of the two are given.
+  struct ViewAttributes {
+    bool font = false;
+    int32_t LFP = 0;
+    bool color = false;
+    int32_t COL = 0;
+  };
+  void set_view_attributes(const ViewAttributes& a) { attributes_ = a; }
+  void clear_view_attributes() { attributes_ = ViewAttributes{}; }
+
+  // tr after the transformation matrix at ddp, through the matrix cache.
+  Trans get_trans(const Trans& tr, int32_t ddp) { return cache_.get_trans(igs_, diag_, tr, ddp); }
+
  private:
-  // The matrix tr followed by the view of the run (-V).
-  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
+  // The matrix tr followed by the view in force.
+  Trans trview(const Trans& tr) const { return multrans(view_, tr); }
 
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
@@ -70,6 +90,21 @@ class Converter {
   // full circle when v1 and v2 coincide: ARC/CIRCLE when tr keeps the XY
   // plane, else a polyline cut to the tolerance.
   void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
+
+  // The entry itself, or a copy in `shown` with the view's attributes.
+  const DirectoryData& with_view_attributes(const DirectoryData& entry,
+                                            DirectoryData& shown) const {
+    if (!attributes_.font && !attributes_.color) return entry;
+    shown = entry;
+    if (attributes_.font) shown.LFP = attributes_.LFP;
+    if (attributes_.color) shown.COL = attributes_.COL;
+    return shown;
+  }
+
+  // Whether arcs and texts keep their form under tr. The drawing option
+  // lets views be shifted on the sheet; the DOS program counts any x or y
+  // translation against the form.
+  int plane_kept(const Trans& tr) const { return opt_.drawing ? keeps_xy_plane(tr) : rotxyp(tr); }
 
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
@@ -96,6 +131,15 @@ class Converter {
   void convert_sectioned_area(const Trans& tr);
   void convert_instance(const Trans& tr);
 
+  // Extensions (--drawing).
+  void convert_copious_form(const DirectoryData& dd, const Trans& tr, int ip, int n);
+  void convert_symbol(const Trans& tr);
+  void convert_rect_array(const Trans& tr);
+  void convert_circ_array(const Trans& tr);
+  // The copies of an array's base at the selected places.
+  struct ArrayLayout;
+  void place_array_copies(const Trans& tr, const ArrayLayout& layout);
+
   // A list of n pointers read from the parameter data.
   std::vector<int32_t> read_pointers(int n);
 
@@ -110,6 +154,8 @@ class Converter {
   DirectoryData ddNORG_;
   std::vector<int32_t> chain_;
   int64_t nested_calls_ = 0;
+  Trans view_;
+  ViewAttributes attributes_;
 };
 
 }  // namespace tavrin

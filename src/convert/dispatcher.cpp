@@ -7,7 +7,7 @@ namespace tavrin {
 
 Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
                      EntityTally* tally)
-    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally) {
+    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally), view_(opt.viewpnt) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   if (opt_.aci) dxf_.set_colour_lookup([this](int32_t col) { return colour_definition(col); });
@@ -57,7 +57,9 @@ bool Converter::enter_child(int32_t ddp) {
   return true;
 }
 
-void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz) {
+void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ* axyz) {
+  DirectoryData shown;
+  const DirectoryData& dd = with_view_attributes(entry, shown);
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
@@ -95,6 +97,15 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
       return;
     case 408:
       if (structures && opt_.fsubfig) convert_instance(tr);
+      return;
+    case 228:
+      if (opt_.drawing && structures) convert_symbol(tr);
+      return;
+    case 412:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_rect_array(tr);
+      return;
+    case 414:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_circ_array(tr);
       return;
     default:
       break;
@@ -144,6 +155,10 @@ void Converter::convert_line(const DirectoryData& dd, const Trans& tr) {
 void Converter::convert_copious(const DirectoryData& dd, const Trans& tr) {
   const int ip = to_int(igs_.getd_pd());
   const int n = to_int(igs_.getd_pd());
+  if (opt_.drawing) {
+    convert_copious_form(dd, tr, ip, n);
+    return;
+  }
   if (n < 2) {
     diag_.errmsg("wrong number point of copious data");
     return;

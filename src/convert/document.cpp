@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/converter.hpp"
+#include "convert/drawings.hpp"
 #include "convert/walk.hpp"
 #include "dxf/dxf_writer.hpp"
 
@@ -21,7 +22,8 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     dxf.out_layer_table(levels);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag, tally);
-    for (int32_t pointer = 1;; pointer += 2) {
+    const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag, tally);
+    for (int32_t pointer = 1; !drawn; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if (tally != nullptr) tally->walked(pointer, dd);
