@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 
 #include "convert/converter.hpp"
 #include "igs/numbers.hpp"
@@ -64,48 +65,52 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 
+  // Only the types drawn under the options have a converter below (with +D
+  // the document walk converts every child at top level, so a structure
+  // then writes nothing; the drawing pass draws drawings and views itself).
+  const TypeDrawn drawn = type_drawn(dd.TYP, opt_);
+  if (!drawn.drawn || drawn.by_drawing_pass) return;
+
   // Structures and points work in model space; what they convert applies
-  // the view itself. With +D the document walk converts every child at top level,
-  // so a structure then writes nothing.
-  const bool structures = opt_.foutdep == 0;
+  // the view itself.
   switch (dd.TYP) {
     case 116:
       convert_point(dd, tr);
       return;
     case 102:
-      if (structures) convert_composite(tr);
+      convert_composite(tr);
       return;
     case 202:
-      if (structures) convert_angular_dimension(tr);
+      convert_angular_dimension(tr);
       return;
     case 206:  // note, leader 1, leader 2
     case 220:  // note, leader, geometry
-      if (structures) tavrin3n(3, tr);
+      tavrin3n(3, tr);
       return;
     case 210:
-      if (structures) convert_label(tr);
+      convert_label(tr);
       return;
     case 216:  // note, leader 1, leader 2, witness line 1, witness line 2
-      if (structures) tavrin3n(5, tr);
+      tavrin3n(5, tr);
       return;
     case 218:  // note, witness line or leader
     case 222:  // note, leader
-      if (structures) tavrin3n(2, tr);
+      tavrin3n(2, tr);
       return;
     case 230:
-      if (structures) convert_sectioned_area(tr);
+      convert_sectioned_area(tr);
       return;
     case 408:
-      if (structures && opt_.fsubfig) convert_instance(tr);
+      convert_instance(tr);
       return;
     case 228:
-      if (opt_.drawing && structures) convert_symbol(tr);
+      convert_symbol(tr);
       return;
     case 412:
-      if (opt_.drawing && structures && opt_.fsubfig) convert_rect_array(tr);
+      convert_rect_array(tr);
       return;
     case 414:
-      if (opt_.drawing && structures && opt_.fsubfig) convert_circ_array(tr);
+      convert_circ_array(tr);
       return;
     default:
       break;
@@ -132,6 +137,7 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       convert_leader(dd, tr, axyz);
       return;
     default:
+      assert(false && "every type drawn has a converter");
       return;
   }
 }
