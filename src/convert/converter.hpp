@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "convert/options.hpp"
 #include "convert/tally.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "geom/matrix_cache.hpp"
+#include "geom/nurbs.hpp"
 #include "geom/trans.hpp"
 #include "igs/diagnostics.hpp"
 #include "igs/directory.hpp"
@@ -50,6 +53,12 @@ class Converter {
 
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
+
+  // Marks every entry that a surface reaches as a curve of its parameter
+  // space (a 142's B curve, the parameter-space curves of a 141 or a 508, and
+  // the members of those that are composite curves); the conversion then
+  // skips them wherever they are met. Runs before the walk, under --curves.
+  void mark_parameter_curves();
 
   // The view in force: the view of the run (-V), or the placement on a
   // drawing sheet while a drawing is converted.
@@ -143,6 +152,37 @@ class Converter {
   // A list of n pointers read from the parameter data.
   std::vector<int32_t> read_pointers(int n);
 
+  // Curves of modern models, under --curves only.
+  void convert_bspline(const DirectoryData& dd, const Trans& tr);
+  void convert_conic(const DirectoryData& dd, const Trans& tr);
+  void convert_offset(const DirectoryData& dd, const Trans& tr);
+  // Bounded plane 108, boundary 141, curve on a surface 142, bounded surface
+  // 143, trimmed surface 144: the model-space curves of their boundaries.
+  void convert_boundary(const DirectoryData& dd, const Trans& tr);
+  // BRep solid 186, shell 514, face 510: the curve of every edge once.
+  void convert_brep(const DirectoryData& dd, const Trans& tr);
+
+  // Reads the rational B-spline whose type number has been read; false when
+  // its counts do not fit its parameter records or run past them.
+  bool read_nurbs(const DirectoryData& dd, NurbsCurve& c);
+  // Whether n more parameters can be in the entity's plc records.
+  static bool fits(const DirectoryData& dd, int64_t n);
+  // Draws a curve through the polyline writer, cut to the tolerance; point(t)
+  // gives output coordinates, and each point counts `work` units of work on
+  // the file (about its cost in parameter reads). `wrong` is the message for
+  // a curve that gives points that are not finite.
+  void out_curve(const std::function<XYZ(double)>& point, const std::vector<double>& breaks,
+                 int samples, int work, const DirectoryData& dd, const char* wrong);
+  // The work of one point of a B-spline of degree m: de Boor's scheme takes
+  // about m^2 steps.
+  static int nurbs_work(int m) { return 1 + m * m / 2; }
+  // Converts the child curve at p; a pointer that is not a positive odd
+  // number gets the message `wrong`.
+  void convert_curve_pointer(int32_t p, const Trans& tr, const char* wrong);
+  bool parameter_curve(int32_t ddp) const {
+    return !parameter_curves_.empty() && parameter_curves_.count(ddp) != 0;
+  }
+
   const Options& opt_;
   IgesFile& igs_;
   DxfWriter& dxf_;
@@ -154,6 +194,11 @@ class Converter {
   DirectoryData ddNORG_;
   std::vector<int32_t> chain_;
   int64_t nested_calls_ = 0;
+  std::unordered_set<int32_t> parameter_curves_;
+  std::vector<XYZ> vertices_;
+  // Messages given once per file.
+  bool told_no_model_curve_ = false;
+  bool told_conic_ends_ = false;
   Trans view_;
   ViewAttributes attributes_;
 };

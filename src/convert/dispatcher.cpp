@@ -18,6 +18,7 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
+  if (parameter_curve(ddp)) return;
   chain_.assign(1, ddp);
   nested_calls_ = 0;
   const int64_t before = dxf_.entity_records();
@@ -103,6 +104,18 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
     case 408:
       convert_instance(tr);
       return;
+    case 108:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+      convert_boundary(dd, tr);
+      return;
+    case 186:
+    case 510:
+    case 514:
+      convert_brep(dd, tr);
+      return;
     case 228:
       convert_symbol(tr);
       return;
@@ -121,6 +134,9 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
     case 100:
       convert_arc(dd, tr);
       return;
+    case 104:
+      convert_conic(dd, tr);
+      return;
     case 106:
       convert_copious(dd, tr);
       return;
@@ -129,6 +145,12 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       return;
     case 112:
       convert_spline(dd, tr);
+      return;
+    case 126:
+      convert_bspline(dd, tr);
+      return;
+    case 130:
+      convert_offset(dd, tr);
       return;
     case 212:
       convert_note(dd, tr);

@@ -22,6 +22,7 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     dxf.out_layer_table(levels);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag, tally);
+    if (opt.curves) conv.mark_parameter_curves();
     const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag, tally);
     for (int32_t pointer = 1; !drawn; pointer += 2) {
       const DirectoryData dd = igs.get_dd(pointer);

@@ -14,13 +14,17 @@ namespace {
 // How an entity type is drawn, and under which options.
 enum class Gate : uint8_t {
   kNever,
-  kAlways,             // by the dispatcher, whatever the options
-  kStructure,          // by the dispatcher through its children, unless +D
-                       // converts the children at top level
-  kSubfigure,          // as a structure, and only with +S
-  kDrawingPass,        // by the drawing pass (drawings and their views), with --drawing
-  kDrawingStructure,   // as a structure, with --drawing
-  kDrawingSubfigure,   // as a subfigure, with --drawing
+  kAlways,            // by the dispatcher, whatever the options
+  kStructure,         // by the dispatcher through its children, unless +D
+                      // converts the children at top level
+  kSubfigure,         // as a structure, and only with +S
+  kDrawingPass,       // by the drawing pass (drawings and their views), with --drawing
+  kDrawingStructure,  // as a structure, with --drawing
+  kDrawingSubfigure,  // as a subfigure, with --drawing
+  kCurves,            // by the dispatcher, with --curves
+  kCurvesStructure,   // as a structure, with --curves
+  kCurvesPart,        // by nothing itself: read as part of the solid or
+                      // shell that --curves draws
 };
 
 struct DrawnType {
@@ -30,32 +34,23 @@ struct DrawnType {
 
 // The one list of the types this program draws. The dispatcher converts an
 // entity only when type_drawn says its type is drawn, and has a converter
-// for every type listed here with a gate of its own (all but the drawing
-// pass's); a type that is not listed is drawn by nothing.
+// for every type listed here that it may be asked to draw (all but those of
+// the drawing pass and the parts); a type that is not listed is drawn by
+// nothing.
 constexpr DrawnType kDrawnTypes[] = {
-    {100, Gate::kAlways},
-    {102, Gate::kStructure},
-    {106, Gate::kAlways},
-    {110, Gate::kAlways},
-    {112, Gate::kAlways},
-    {116, Gate::kAlways},
-    {202, Gate::kStructure},
-    {206, Gate::kStructure},
-    {210, Gate::kStructure},
-    {212, Gate::kAlways},
-    {214, Gate::kAlways},
-    {216, Gate::kStructure},
-    {218, Gate::kStructure},
-    {220, Gate::kStructure},
-    {222, Gate::kStructure},
-    {228, Gate::kDrawingStructure},
-    {230, Gate::kStructure},
-    {402, Gate::kDrawingPass},
-    {404, Gate::kDrawingPass},
-    {408, Gate::kSubfigure},
-    {410, Gate::kDrawingPass},
-    {412, Gate::kDrawingSubfigure},
-    {414, Gate::kDrawingSubfigure},
+    {100, Gate::kAlways},           {102, Gate::kStructure},        {104, Gate::kCurves},
+    {106, Gate::kAlways},           {108, Gate::kCurvesStructure},  {110, Gate::kAlways},
+    {112, Gate::kAlways},           {116, Gate::kAlways},           {126, Gate::kCurves},
+    {130, Gate::kCurves},           {141, Gate::kCurvesStructure},  {142, Gate::kCurvesStructure},
+    {143, Gate::kCurvesStructure},  {144, Gate::kCurvesStructure},  {186, Gate::kCurvesStructure},
+    {202, Gate::kStructure},        {206, Gate::kStructure},        {210, Gate::kStructure},
+    {212, Gate::kAlways},           {214, Gate::kAlways},           {216, Gate::kStructure},
+    {218, Gate::kStructure},        {220, Gate::kStructure},        {222, Gate::kStructure},
+    {228, Gate::kDrawingStructure}, {230, Gate::kStructure},        {402, Gate::kDrawingPass},
+    {404, Gate::kDrawingPass},      {408, Gate::kSubfigure},        {410, Gate::kDrawingPass},
+    {412, Gate::kDrawingSubfigure}, {414, Gate::kDrawingSubfigure}, {502, Gate::kCurvesPart},
+    {504, Gate::kCurvesPart},       {508, Gate::kCurvesPart},       {510, Gate::kCurvesStructure},
+    {514, Gate::kCurvesStructure},
 };
 
 // The gate of every type below kTypes, looked up by index: the dispatcher
@@ -194,6 +189,13 @@ TypeDrawn type_drawn(int32_t type, const Options& opt) {
       if (!structures) return {false, nullptr};
       if (opt.drawing && opt.fsubfig == 0) return {false, "+S"};
       return {opt.drawing, "--drawing"};
+    case Gate::kCurves:
+      return {opt.curves, "--curves"};
+    case Gate::kCurvesStructure:
+      if (!structures) return {false, nullptr};
+      return {opt.curves, "--curves"};
+    case Gate::kCurvesPart:
+      return {false, opt.curves ? nullptr : "--curves"};
   }
   return {false, nullptr};
 }

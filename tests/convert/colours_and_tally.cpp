@@ -268,14 +268,37 @@ TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
   no_subfigures.fsubfig = 0;
   Options dependents;
   dependents.foutdep = 1;
+  Options drawing_no_subfigures = drawing;
+  drawing_no_subfigures.fsubfig = 0;
+  Options drawing_dependents = drawing;
+  drawing_dependents.foutdep = 1;
+  Options curves_dependents = curves;
+  curves_dependents.foutdep = 1;
   const Case cases[] = {
-      {110, {}, true, nullptr},          {408, {}, true, nullptr},
-      {126, {}, false, "--curves"},      {126, curves, true, "--curves"},
-      {502, {}, false, "--curves"},      {404, {}, false, "--drawing"},
-      {228, drawing, true, "--drawing"}, {404, curves, false, "--drawing"},
-      {124, {}, false, nullptr},         {308, {}, false, nullptr},
-      {314, curves, false, nullptr},     {408, no_subfigures, false, "+S"},
-      {102, dependents, false, nullptr}, {212, dependents, true, nullptr},
+      {110, {}, true, nullptr},
+      {408, {}, true, nullptr},
+      {126, {}, false, "--curves"},
+      {126, curves, true, "--curves"},
+      {502, {}, false, "--curves"},
+      // Read by the solid that draws it, never converted as an entity.
+      {504, curves, false, nullptr},
+      {186, curves, true, "--curves"},
+      {186, curves_dependents, false, nullptr},
+      {404, {}, false, "--drawing"},
+      {228, drawing, true, "--drawing"},
+      {228, drawing_dependents, false, nullptr},
+      {412, drawing, true, "--drawing"},
+      {412, drawing_no_subfigures, false, "+S"},
+      {414, no_subfigures, false, "--drawing"},
+      {404, curves, false, "--drawing"},
+      {124, {}, false, nullptr},
+      {308, {}, false, nullptr},
+      {314, curves, false, nullptr},
+      {408, no_subfigures, false, "+S"},
+      {102, dependents, false, nullptr},
+      {212, dependents, true, nullptr},
+      {-1, {}, false, nullptr},
+      {100000, {}, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -283,9 +306,38 @@ TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
     EXPECT_EQ(d.drawn, c.drawn);
     EXPECT_STREQ(d.option, c.option);
   }
+  EXPECT_TRUE(type_drawn(404, drawing).by_drawing_pass);
+  EXPECT_TRUE(type_drawn(410, drawing).by_drawing_pass);
+  EXPECT_FALSE(type_drawn(228, drawing).by_drawing_pass);
   EXPECT_STREQ(type_name(126), "rational B-spline curve");
   EXPECT_STREQ(type_name(514), "shell");
   EXPECT_EQ(type_name(999), nullptr);
+}
+
+// Every type reported as drawn reaches a converter of the dispatcher, under
+// every mix of the options that gate them: one that had none would stop at
+// the dispatcher's assertion. An entry with no parameters but its type
+// number is enough to get there; what it then writes does not matter.
+TEST(TypeDrawn, EveryTypeDrawnHasAConverter) {
+  for (int mix = 0; mix < 16; ++mix) {
+    Options opt;
+    opt.curves = (mix & 1) != 0;
+    opt.drawing = (mix & 2) != 0;
+    opt.foutdep = (mix & 4) != 0 ? 1 : 0;
+    opt.fsubfig = (mix & 8) != 0 ? 0 : 1;
+    opt.work_bound = 100000;
+    int drawn = 0;
+    for (int32_t type = 0; type < 1000; ++type) {
+      const TypeDrawn d = type_drawn(type, opt);
+      if (!d.drawn || d.by_drawing_pass) continue;
+      SCOPED_TRACE(std::to_string(mix) + ": " + std::to_string(type));
+      ++drawn;
+      IgesBuilder b;
+      b.add(entity(type, std::to_string(type) + ";"));
+      convert_string(b.str(), opt);
+    }
+    EXPECT_GE(drawn, 7) << mix;  // 100, 106, 110, 112, 116, 212 and 214 at least
+  }
 }
 
 }  // namespace
