@@ -10,12 +10,13 @@ namespace tavrin {
 // commit() renames it over the name, with the mode (and, as far as this
 // process may give them, the owner and group) of the file it replaces. An
 // output name that is a link is followed, also to a file that does not
-// exist yet, so the link stays and its target is written. Until then the temporary file is
-// removed when the object goes, and by SIGINT, SIGTERM or SIGHUP before the
-// signal takes its course; one left by a process that was killed outright
-// is removed by the next open() into that directory, since no process holds
-// its lock any more. An output that exists and is not a regular file (a
-// pipe, a device) is written directly: a rename would replace it.
+// exist yet, so the link stays and its target is written. Until then the
+// temporary file is removed when the object goes, and by SIGINT, SIGTERM or
+// SIGHUP before the signal takes its course; one left by a process that was
+// killed outright is removed by the next open() into that directory, since
+// no process holds its lock any more. An output that exists and is not a
+// regular file (a pipe, a device) is written directly: a rename would
+// replace it.
 //
 // Each object is one output and shares nothing with the others, so
 // conversions in several threads may each have one.

@@ -43,8 +43,8 @@ class Converter {
 
   // Sets the work bound of igs: the options' one, or else the default.
   // tally, when given, receives which entries parents reached and which
-  // wrote records.
-  // Under --aci it is the writer's colour lookup while it lives.
+  // wrote records. Under --aci the converter is the writer's colour lookup
+  // while it lives.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
             EntityTally* tally = nullptr);
   Converter(const Converter&) = delete;
