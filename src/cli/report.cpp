@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/atomic_output.hpp"
+
 namespace tavrin {
 
 namespace {
@@ -261,12 +263,13 @@ std::string report_summary(const std::map<int32_t, EntityCounts>& entities, cons
 }
 
 ReportFile::~ReportFile() {
-  if (fd_ >= 0) ::close(fd_);
+  abandon();
 }
 
 bool ReportFile::open(const std::string& path) {
+  abandon();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd_ = create_removed_on_signals(path, slot_);
   created_ = fd_ >= 0;
   if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   return fd_ >= 0;
@@ -282,6 +285,8 @@ bool ReportFile::same_file_as(const std::string& path) const {
 void ReportFile::abandon() noexcept {
   if (fd_ < 0) return;
   if (created_) ::unlink(path_.c_str());
+  keep_on_signals(slot_);
+  slot_ = -1;
   ::close(fd_);
   fd_ = -1;
 }
@@ -316,6 +321,9 @@ bool ReportFile::write_and_close(std::string_view text) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) ok = false;
+  // Written, whole or not, the report stays.
+  keep_on_signals(slot_);
+  slot_ = -1;
   return ok;
 }
 

@@ -54,7 +54,9 @@ std::string utf8_from_sjis(std::string_view sjis);
 
 // The report file: opened (created when missing) before the conversion, so
 // a name that cannot be written stops the run before it starts, and written
-// whole over its old content at the end.
+// whole over its old content at the end. A file open() created is removed
+// again when the run ends without writing it: by abandon(), when the object
+// goes, and by SIGINT, SIGTERM or SIGHUP until it is written.
 class ReportFile {
  public:
   ReportFile() = default;
@@ -66,7 +68,7 @@ class ReportFile {
   // Whether the file opened is the one that path names (the input, the
   // output): a report there would destroy it.
   bool same_file_as(const std::string& path) const;
-  // Closes the file, removing it when open() created it.
+  // Closes the file unwritten, removing it when open() created it.
   void abandon() noexcept;
   // Writes text over the file's content and closes it; false when any byte,
   // the truncation or the close failed.
@@ -80,6 +82,7 @@ class ReportFile {
   int fd_ = -1;
   std::string path_;
   bool created_ = false;
+  int slot_ = -1;  // in the signal handler's table while created and unwritten
 };
 
 }  // namespace tavrin

@@ -138,6 +138,69 @@ TEST(AtomicOutput, ALinkLeadsToTheFileReplaced) {
   EXPECT_EQ(read_file(dir / "real" / "OUT.DXF"), "new");
 }
 
+// The file replaced keeps its mode, as it does when a run writes it in
+// place; set-id bits go, as writing clears them.
+TEST(AtomicOutput, TheFileReplacedKeepsItsMode) {
+  struct Case {
+    mode_t old;
+    mode_t want;
+  };
+  const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {0777, 0777}, {04755, 0755}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old);
+    TempDir dir;
+    const fs::path out = dir / "OUT.DXF";
+    write_file(out, "old");
+    ASSERT_EQ(::chmod(out.c_str(), c.old), 0);
+    AtomicOutput a;
+    ASSERT_TRUE(a.open(out.string()));
+    write_file(a.write_path(), "new");
+    a.commit(true);
+    EXPECT_EQ(read_file(out), "new");
+    EXPECT_EQ(mode_of(out), c.want);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  }
+}
+
+// A link whose target does not exist yet is followed as an ordinary open
+// follows it: the target is created and the link stays.
+TEST(AtomicOutput, ALinkToNoFileYetCreatesItsTarget) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  struct Case {
+    const char* why;
+    fs::path link;
+    fs::path target;  // as the link holds it
+    fs::path file;    // the file written
+  };
+  const Case cases[] = {
+      {"absolute", dir / "A.DXF", dir / "real" / "A.DXF", dir / "real" / "A.DXF"},
+      {"relative to the link", dir / "B.DXF", "real/B.DXF", dir / "real" / "B.DXF"},
+      {"a link to a link", dir / "C.DXF", "B2.DXF", dir / "real" / "C.DXF"},
+  };
+  fs::create_symlink("real/C.DXF", dir / "B2.DXF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::create_symlink(c.target, c.link);
+    AtomicOutput a;
+    ASSERT_TRUE(a.open(c.link.string()));
+    EXPECT_EQ(fs::path(a.write_path()).parent_path().lexically_normal(), dir / "real");
+    write_file(a.write_path(), "new");
+    a.commit(true);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(read_file(c.file), "new");
+  }
+  EXPECT_EQ(hidden(dir / "real"), std::vector<std::string>{});
+  // A loop of links cannot be opened, as an ordinary open cannot (ELOOP).
+  fs::create_symlink("LOOP2", dir / "LOOP1");
+  fs::create_symlink("LOOP1", dir / "LOOP2");
+  AtomicOutput loop;
+  EXPECT_FALSE(loop.open((dir / "LOOP1").string()));
+  EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+}
+
 // A child process opens the outputs, says so through a pipe, and waits to
 // be killed. Returns its pid.
 pid_t child_holding_outputs(const std::vector<fs::path>& outs) {
