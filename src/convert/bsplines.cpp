@@ -36,16 +36,8 @@ bool Converter::read_nurbs(const DirectoryData& dd, NurbsCurve& c) {
   return !igs_.pd_used_up();
 }
 
-void Converter::out_curve(const std::function<XYZ(double)>& point,
-                          const std::vector<double>& breaks, int samples, int work,
-                          const DirectoryData& dd, const char* wrong) {
-  // Every point of the curve counts as work on the file, so that many curves
-  // that cannot be cut end the run in time.
-  const auto counted = [&](double t) {
-    igs_.add_work(work);
-    return point(t);
-  };
-  switch (flatten_adaptive(counted, breaks, opt_.dvscale, samples, vertices_)) {
+void Converter::write_curve(FlattenStatus status, const DirectoryData& dd, const char* wrong) {
+  switch (status) {
     case FlattenStatus::kDone:
       break;
     case FlattenStatus::kNotFinite:
@@ -69,17 +61,21 @@ void Converter::convert_bspline(const DirectoryData& dd, const Trans& tr) {
   }
   const std::vector<double> breaks = nurbs_breaks(c);
   const int samples = std::max(5, c.degree - 1);
+  // The placement is affine, so the curve of the placed control points (the
+  // weights kept) is the placed curve.
+  for (XYZ& p : c.points) p = xyztrans(p, tr);
   if (c.degree > kMaxSpanDegree) {
-    out_curve([&](double t) { return xyztrans(nurbs_point(c, t), tr); }, breaks, samples,
+    out_curve([&](double t) { return nurbs_point(c, t); }, breaks, samples,
               nurbs_work(c.degree), dd, kWrongBspline);
     return;
   }
-  // The pieces are flattened in order, so each span is made once.
-  NurbsSpan span = nurbs_span(c, c.v0);
+  // The pieces are flattened in order, each end point first, so each span
+  // is made once.
+  NurbsSpan span = nurbs_span_ending(c, c.v0);
   out_curve(
       [&](double t) {
-        if (t < span.a || t > span.b) span = nurbs_span(c, t);
-        return xyztrans(nurbs_span_point(span, t), tr);
+        if (t < span.a || t > span.b) span = nurbs_span_ending(c, t);
+        return nurbs_span_point(span, t);
       },
       breaks, samples, nurbs_work(c.degree), dd, kWrongBspline);
 }

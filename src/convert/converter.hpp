@@ -9,6 +9,7 @@
 #include "convert/options.hpp"
 #include "convert/tally.hpp"
 #include "dxf/dxf_writer.hpp"
+#include "geom/adaptive.hpp"
 #include "geom/matrix_cache.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/trans.hpp"
@@ -171,8 +172,18 @@ class Converter {
   // gives output coordinates, and each point counts `work` units of work on
   // the file (about its cost in parameter reads). `wrong` is the message for
   // a curve that gives points that are not finite.
-  void out_curve(const std::function<XYZ(double)>& point, const std::vector<double>& breaks,
-                 int samples, int work, const DirectoryData& dd, const char* wrong);
+  template <class PointFn>
+  void out_curve(PointFn&& point, const std::vector<double>& breaks, int samples, int work,
+                 const DirectoryData& dd, const char* wrong) {
+    const auto counted = [&](double t) {
+      igs_.add_work(work);
+      return point(t);
+    };
+    write_curve(flatten_adaptive(counted, breaks, opt_.dvscale, samples, vertices_), dd, wrong);
+  }
+  // Writes the polyline of vertices_ when the flattening that made it ended
+  // with kDone, and its message otherwise.
+  void write_curve(FlattenStatus status, const DirectoryData& dd, const char* wrong);
   // The work of one point of a B-spline of degree m: de Boor's scheme takes
   // about m^2 steps.
   static int nurbs_work(int m) { return 1 + m * m / 2; }

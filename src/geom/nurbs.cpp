@@ -1,6 +1,7 @@
 #include "geom/nurbs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -61,6 +62,75 @@ double clamp_to_domain(const NurbsCurve& c, double t) {
   return std::min(std::max(t, lo), hi);
 }
 
+// The span k (positive length) as powers of s. Its Bezier points are the
+// blossoms at a (p - i times) and b (i times); the blossom is symmetric, so
+// the levels at a are run once and shared, each point then taking its i
+// levels at b from the row where it leaves them.
+NurbsSpan make_span(const NurbsCurve& c, size_t k) {
+  const size_t p = static_cast<size_t>(c.degree);
+  NurbsSpan s;
+  s.a = c.knots[k];
+  s.b = c.knots[k + 1];
+  s.inv_length = 1.0 / (s.b - s.a);
+  s.degree = c.degree;
+  // inv[r][j]: 1 / (T(q + p - r + 1) - T(q)) of level r at point j, q = k - p + j.
+  double inv[kMaxSpanDegree + 1][kMaxSpanDegree + 1];
+  for (size_t r = 1; r <= p; ++r) {
+    for (size_t j = r; j <= p; ++j) {
+      const size_t q = k - p + j;
+      inv[r][j] = 1.0 / (c.knots[q + p - r + 1] - c.knots[q]);
+    }
+  }
+  // rows[r]: the points after r levels at a (entries r..p are used).
+  Homogeneous rows[kMaxSpanDegree + 1][kMaxSpanDegree + 1];
+  for (size_t j = 0; j <= p; ++j) {
+    const size_t q = k - p + j;
+    const double w = c.weights[q];
+    rows[0][j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
+  }
+  const auto level = [&](const Homogeneous* from, Homogeneous* to, size_t r, double u) {
+    for (size_t j = p; j >= r; --j) {
+      const size_t q = k - p + j;
+      const double alpha = (u - c.knots[q]) * inv[r][j];
+      to[j] = {(1 - alpha) * from[j - 1].x + alpha * from[j].x,
+               (1 - alpha) * from[j - 1].y + alpha * from[j].y,
+               (1 - alpha) * from[j - 1].z + alpha * from[j].z,
+               (1 - alpha) * from[j - 1].w + alpha * from[j].w};
+    }
+  };
+  for (size_t r = 1; r <= p; ++r) level(rows[r - 1], rows[r], r, s.a);
+  double bez[kMaxSpanDegree + 1][4];
+  for (size_t i = 0; i <= p; ++i) {
+    Homogeneous d[kMaxSpanDegree + 1];
+    for (size_t j = p - i; j <= p; ++j) d[j] = rows[p - i][j];
+    for (size_t r = p - i + 1; r <= p; ++r) level(d, d, r, s.b);
+    bez[i][0] = d[p].x;
+    bez[i][1] = d[p].y;
+    bez[i][2] = d[p].z;
+    bez[i][3] = d[p].w;
+  }
+  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) b_i.
+  static constexpr auto binom = [] {
+    std::array<std::array<double, kMaxSpanDegree + 1>, kMaxSpanDegree + 1> b{};
+    for (size_t n = 0; n <= kMaxSpanDegree; ++n) {
+      b[n][0] = b[n][n] = 1;
+      for (size_t m = 1; m < n; ++m) b[n][m] = b[n - 1][m - 1] + b[n - 1][m];
+    }
+    return b;
+  }();
+  for (size_t j = 0; j <= p; ++j) {
+    for (size_t e = 0; e < 4; ++e) {
+      double sum = 0.0;
+      for (size_t i = 0; i <= j; ++i) {
+        const double sign = (j - i) % 2 == 0 ? 1.0 : -1.0;
+        sum += sign * binom[j][i] * bez[i][e];
+      }
+      s.c[j][e] = binom[p][j] * sum;
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 bool check_nurbs(NurbsCurve& c) {
@@ -112,65 +182,22 @@ void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& deri
 
 NurbsSpan nurbs_span(const NurbsCurve& c, double t) {
   t = clamp_to_domain(c, t);
-  const size_t k = find_span(c, t);
-  const size_t p = static_cast<size_t>(c.degree);
-  NurbsSpan s;
-  s.a = c.knots[k];
-  s.b = c.knots[k + 1];
-  s.degree = c.degree;
-  // The Bezier points of the span: point i is the blossom at a (p - i
-  // times) and b (i times), de Boor's scheme with one argument per level.
-  double bez[kMaxNurbsDegree + 1][4];
-  for (size_t i = 0; i <= p; ++i) {
-    Homogeneous d[kMaxNurbsDegree + 1];
-    for (size_t j = 0; j <= p; ++j) {
-      const size_t q = k - p + j;
-      const double w = c.weights[q];
-      d[j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
-    }
-    for (size_t r = 1; r <= p; ++r) {
-      const double u = r <= p - i ? s.a : s.b;
-      for (size_t j = p; j >= r; --j) {
-        const size_t q = k - p + j;
-        const double alpha = (u - c.knots[q]) / (c.knots[q + p - r + 1] - c.knots[q]);
-        d[j] = {
-            (1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
-            (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
-      }
-    }
-    bez[i][0] = d[p].x;
-    bez[i][1] = d[p].y;
-    bez[i][2] = d[p].z;
-    bez[i][3] = d[p].w;
-  }
-  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) b_i.
-  double binom[kMaxNurbsDegree + 1][kMaxNurbsDegree + 1] = {};
-  for (size_t n = 0; n <= p; ++n) {
-    binom[n][0] = binom[n][n] = 1;
-    for (size_t m = 1; m < n; ++m) binom[n][m] = binom[n - 1][m - 1] + binom[n - 1][m];
-  }
-  for (size_t j = 0; j <= p; ++j) {
-    for (size_t e = 0; e < 4; ++e) {
-      double sum = 0.0;
-      for (size_t i = 0; i <= j; ++i) {
-        const double sign = (j - i) % 2 == 0 ? 1.0 : -1.0;
-        sum += sign * binom[j][i] * bez[i][e];
-      }
-      s.c[j][e] = binom[p][j] * sum;
-    }
-  }
-  return s;
+  return make_span(c, find_span(c, t));
 }
 
-XYZ nurbs_span_point(const NurbsSpan& span, double t) {
-  const double s = (t - span.a) / (span.b - span.a);
-  double h[4];
-  for (size_t e = 0; e < 4; ++e) {
-    double v = span.c[span.degree][e];
-    for (int j = span.degree - 1; j >= 0; --j) v = v * s + span.c[j][e];
-    h[e] = v;
-  }
-  return {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+NurbsSpan nurbs_span_ending(const NurbsCurve& c, double t) {
+  t = clamp_to_domain(c, t);
+  const size_t p = static_cast<size_t>(c.degree);
+  const size_t n = c.points.size() - 1;
+  const auto first = c.knots.begin() + static_cast<std::ptrdiff_t>(p);
+  const auto last = c.knots.begin() + static_cast<std::ptrdiff_t>(n + 1);
+  // The last knot below t: knots[k] < t <= knots[k + 1].
+  const auto above = std::lower_bound(first, last, t);
+  size_t k = above == first ? p : static_cast<size_t>(above - c.knots.begin()) - 1;
+  if (k > n) k = n;
+  while (k < n && !(c.knots[k] < c.knots[k + 1])) ++k;
+  while (k > p && !(c.knots[k] < c.knots[k + 1])) --k;
+  return make_span(c, k);
 }
 
 std::vector<double> nurbs_breaks(const NurbsCurve& c) {

@@ -39,23 +39,44 @@ void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& deri
 // One knot span of a curve as a polynomial in homogeneous coordinates, for
 // evaluating many points of one span quickly: x w, y w, z w and w, each as
 // coefficients of the powers of s = (t - a) / (b - a), s in [0, 1].
-struct NurbsSpan {
-  double a = 0.0;
-  double b = 0.0;
-  int degree = 0;
-  double c[kMaxNurbsDegree + 1][4] = {};
-};
-
 // Spans of degrees up to this are turned into polynomials; beyond it the
 // conversion loses more than it saves and de Boor's scheme is used.
 inline constexpr int kMaxSpanDegree = 7;
+
+struct NurbsSpan {
+  double a = 0.0;
+  double b = 0.0;
+  double inv_length = 1.0;  // 1 / (b - a)
+  int degree = 0;
+  double c[kMaxSpanDegree + 1][4];
+};
 
 // The span of c that holds t (as nurbs_point finds it). c must have passed
 // check_nurbs and have a degree of at most kMaxSpanDegree.
 NurbsSpan nurbs_span(const NurbsCurve& c, double t);
 
-// The point of the span at t, which lies in [span.a, span.b].
-XYZ nurbs_span_point(const NurbsSpan& span, double t);
+// The span of c that holds t, a knot counting as the end of the span before
+// it (the start of the domain as that of the first span): for walking a
+// curve piece by piece, each piece's end point taken first. Same conditions
+// as nurbs_span.
+NurbsSpan nurbs_span_ending(const NurbsCurve& c, double t);
+
+// The point of the span at t, which lies in [span.a, span.b] (Horner's rule,
+// the four coordinates side by side).
+inline XYZ nurbs_span_point(const NurbsSpan& span, double t) {
+  const double s = (t - span.a) * span.inv_length;
+  const double(*c)[4] = span.c;
+  int j = span.degree;
+  double x = c[j][0], y = c[j][1], z = c[j][2], w = c[j][3];
+  while (--j >= 0) {
+    x = x * s + c[j][0];
+    y = y * s + c[j][1];
+    z = z * s + c[j][2];
+    w = w * s + c[j][3];
+  }
+  const double iw = 1.0 / w;
+  return {x * iw, y * iw, z * iw};
+}
 
 // v0, the distinct knots strictly between v0 and v1, and v1: the parameters
 // between which the curve is one polynomial (or rational) piece.
