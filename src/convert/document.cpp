@@ -20,7 +20,19 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     dxf.out_layer_table(levels);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag, tally);
+    // An entry the level walk read without a message and whose status keeps
+    // it from being converted would be read again to no effect.
+    uint8_t skipped = 0;
+    if (opt.foutblk == 0) skipped |= IgesFile::kBlanked;
+    if (opt.foutdep == 0) skipped |= IgesFile::kSubordinate;
     for (int32_t pointer = 1;; pointer += 2) {
+      if (tally == nullptr) {
+        const uint8_t status = igs.walked_status(pointer);
+        if ((status & IgesFile::kWalked) != 0 && (status & skipped) != 0) {
+          if (pointer > INT32_MAX - 2) break;
+          continue;
+        }
+      }
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if (tally != nullptr) tally->walked(pointer, dd);
