@@ -326,7 +326,7 @@ void IgesFile::too_much_work() {
 // first round of getdd_pd_collect would read it. Every other case is left to
 // getdd_pd_collect, from the state this leaves (at most the entity's next
 // record made current, which getdd_pd_collect would do first itself).
-double IgesFile::getdd_pd() {
+[[gnu::always_inline]] inline double IgesFile::read_number() {
   add_work();
   if (!next_number_record()) return 0.0;
   const char* const end = rec_ + 64;
@@ -390,14 +390,18 @@ double IgesFile::getdd_pd_collect() {
   return v;
 }
 
+double IgesFile::getdd_pd() {
+  return read_number();
+}
+
 double IgesFile::getd_pd() {
-  const double v = getdd_pd();
+  const double v = read_number();
   if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }
 
 std::string IgesFile::gets_pd() {
-  int n = to_int(getdd_pd());
+  int n = to_int(read_number());
   pdstr_[0] = '\0';
   if (n == 0) return {};
   if (n < 0) {

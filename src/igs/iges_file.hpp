@@ -125,6 +125,8 @@ class IgesFile {
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  // getdd_pd, inline in the functions of this class that read numbers.
+  double read_number();
   // getdd_pd for the numbers it does not read in place.
   [[gnu::noinline]] double getdd_pd_collect();
   [[noreturn, gnu::cold]] static void too_much_work();
