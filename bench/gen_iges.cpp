@@ -1,6 +1,6 @@
 // Writes a valid IGES drawing of about a requested size for the benchmarks:
 //
-//   gen_iges SIZE_MB OUT.IGS [--many-matrices]
+//   gen_iges SIZE_MB OUT.IGS [--many-matrices | --curves]
 //
 // The drawing is a realistic mix of what the converter handles: lines, arcs
 // and circles, copious data (paths, witness lines, closed boundaries),
@@ -11,12 +11,16 @@
 // instances, a few shared transformation matrices and several hundred levels.
 // With --many-matrices every arc and circle carries a matrix of its own, as
 // some exporters write them (a rotation about z, so the arc stays an arc).
+// With --curves the drawing is the curves of a modern model instead: rational
+// and polynomial B-splines of degree 2 to 5, planar and not, some trimmed to
+// part of their range, rational circle arcs, and conic arcs of every kind.
 //
 // The random numbers come from a fixed seed and the program's own generator,
 // so a size always gives the same bytes. 1 MB is 1,000,000 bytes. Records end
 // in LF. The Parameter Data section is written to OUT.IGS.tmp first and then
 // appended, so the generator's memory stays small whatever the size.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +235,14 @@ class Drawing {
     if (rnd_.chance(0.3)) point(top(), symbol_);
   }
 
+  // The curves of one part: B-splines and conic arcs about a random origin.
+  void curve_block() {
+    origin_ = {rnd_.real(0.0, 1189.0), rnd_.real(0.0, 841.0), rnd_.real(-50.0, 50.0)};
+    for (int i = rnd_.integer(10, 20); i > 0; --i) bspline(top());
+    for (int i = rnd_.integer(2, 5); i > 0; --i) quarter_circle(top());
+    for (int i = rnd_.integer(1, 4); i > 0; --i) conic(top());
+  }
+
  private:
   Attr top() {
     Attr a;
@@ -257,6 +269,14 @@ class Drawing {
     return {origin_.x + rnd_.real(-spread, spread), origin_.y + rnd_.real(-spread, spread), 0.0};
   }
   std::string r(double v) { return num_.real(v); }
+  // Conics are written with all their digits: their end points must stay on
+  // the curve that the rounded coefficients give.
+  static std::string exact(double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17G", v);
+    if (!std::strchr(b, '.') && !std::strchr(b, 'E')) std::strcat(b, ".");
+    return b;
+  }
   static std::string n(int64_t v) { return Numbers::integer(v); }
 
   int matrix(double angle, double tx, double ty, double tz, bool mirror, const char* status) {
@@ -270,6 +290,125 @@ class Drawing {
                   {"124", r(m * c), r(-s), "0.0", r(tx), r(m * s), r(c), "0.0", r(ty), "0.0", "0.0",
                    "1.0", r(tz)},
                   a, "  MATRIX");
+  }
+
+  // A clamped B-spline of degree 2 to 5 with 4 to 24 control points along a
+  // gently bent path 5 to 150 long, as the edges of a model are; half of
+  // them rational, a third not planar.
+  int bspline(const Attr& a) {
+    const int degree = rnd_.integer(2, 5);
+    const int k = rnd_.integer(std::max(degree, 3), 23);
+    const bool rational = rnd_.chance(0.5);
+    const bool planar = rnd_.chance(0.67);
+    const double length = rnd_.real(5.0, 150.0);
+    const double dir = rnd_.real(0.0, 2 * kPi);
+    const Point p0 = near(60.0);
+    std::vector<std::string> t = {
+        "126", n(k), n(degree), planar ? "1" : "0", "0", rational ? "0" : "1", "0"};
+    for (int i = 0; i <= degree; ++i) t.push_back("0.0");
+    for (int i = 1; i < k - degree + 1; ++i) t.push_back(r(static_cast<double>(i)));
+    const double end = static_cast<double>(k - degree + 1);
+    for (int i = 0; i <= degree; ++i) t.push_back(r(end));
+    for (int i = 0; i <= k; ++i) t.push_back(rational ? r(rnd_.real(0.5, 2.0)) : "1.0");
+    for (int i = 0; i <= k; ++i) {
+      const double along = length * i / k;
+      const double across = rnd_.real(-0.05, 0.05) * length;
+      t.push_back(r(p0.x + along * std::cos(dir) - across * std::sin(dir)));
+      t.push_back(r(p0.y + along * std::sin(dir) + across * std::cos(dir)));
+      t.push_back(r(planar ? origin_.z : origin_.z + rnd_.real(-0.05, 0.05) * length));
+    }
+    const bool trimmed = rnd_.chance(0.2);
+    t.push_back(r(trimmed ? end * 0.1 : 0.0));
+    t.push_back(r(trimmed ? end * 0.9 : end));
+    for (const char* v : {"0.0", "0.0", "1.0"}) t.push_back(v);
+    return w_.add(126, t, a, "  BSPLIN");
+  }
+
+  // A quarter circle as a rational quadratic B-spline, as exporters write arcs.
+  int quarter_circle(const Attr& a) {
+    const Point c = near(60.0);
+    const double radius = rnd_.real(1.0, 40.0);
+    const double w = std::sqrt(0.5);
+    return w_.add(126,
+                  {"126",
+                   "2",
+                   "2",
+                   "1",
+                   "0",
+                   "0",
+                   "0",
+                   "0.0",
+                   "0.0",
+                   "0.0",
+                   "1.0",
+                   "1.0",
+                   "1.0",
+                   "1.0",
+                   r(w),
+                   "1.0",
+                   r(c.x + radius),
+                   r(c.y),
+                   r(origin_.z),
+                   r(c.x + radius),
+                   r(c.y + radius),
+                   r(origin_.z),
+                   r(c.x),
+                   r(c.y + radius),
+                   r(origin_.z),
+                   "0.0",
+                   "1.0",
+                   "0.0",
+                   "0.0",
+                   "1.0"},
+                  a, "  BSPLIN");
+  }
+
+  // An ellipse arc (mostly), a hyperbola or a parabola about the origin of
+  // its definition, with its end points on it, placed by a matrix of its own
+  // (a turn about z and a shift), as exporters write conics.
+  int conic(Attr a) {
+    const Point to = near(60.0);
+    a.tfm = matrix(rnd_.real(-kPi, kPi), to.x, to.y, origin_.z, false, kChild);
+    const Point c{0.0, 0.0, 0.0};
+    const double pick = rnd_.real(0.0, 1.0);
+    std::vector<std::string> t = {"104"};
+    double x1, y1, x2, y2;
+    if (pick < 0.7) {
+      const double ea = rnd_.real(2.0, 40.0), eb = ea * rnd_.real(0.2, 0.9);
+      const double s0 = rnd_.real(0.0, 2 * kPi), s1 = s0 + rnd_.real(0.3, 2 * kPi - 0.3);
+      // (x - cx)^2 / ea^2 + (y - cy)^2 / eb^2 = 1, scaled by ea^2 eb^2.
+      const double A = eb * eb, C = ea * ea;
+      for (double v :
+           {A, 0.0, C, -2 * A * c.x, -2 * C * c.y, A * c.x * c.x + C * c.y * c.y - A * C}) {
+        t.push_back(exact(v));
+      }
+      x1 = c.x + ea * std::cos(s0), y1 = c.y + eb * std::sin(s0);
+      x2 = c.x + ea * std::cos(s1), y2 = c.y + eb * std::sin(s1);
+      a.form = 1;
+    } else if (pick < 0.85) {
+      // (x - cx)^2 / ha^2 - (y - cy)^2 / hb^2 = 1 from s0 to s1 on its right branch.
+      const double ha = rnd_.real(2.0, 20.0), hb = rnd_.real(2.0, 20.0);
+      const double s0 = rnd_.real(-1.5, 0.0), s1 = rnd_.real(0.2, 1.5);
+      const double A = hb * hb, C = -ha * ha;
+      for (double v : {A, 0.0, C, -2 * A * c.x, -2 * C * c.y,
+                       A * c.x * c.x + C * c.y * c.y - ha * ha * hb * hb}) {
+        t.push_back(exact(v));
+      }
+      x1 = c.x + ha * std::cosh(s0), y1 = c.y + hb * std::sinh(s0);
+      x2 = c.x + ha * std::cosh(s1), y2 = c.y + hb * std::sinh(s1);
+      a.form = 2;
+    } else {
+      // y - cy = k (x - cx)^2 from u0 to u1.
+      const double k = rnd_.real(0.02, 0.5), u0 = rnd_.real(-20.0, 0.0), u1 = rnd_.real(1.0, 20.0);
+      for (double v : {k, 0.0, 0.0, -2 * k * c.x, -1.0, k * c.x * c.x + c.y}) {
+        t.push_back(exact(v));
+      }
+      x1 = c.x + u0, y1 = c.y + k * u0 * u0;
+      x2 = c.x + u1, y2 = c.y + k * u1 * u1;
+      a.form = 3;
+    }
+    for (double v : {0.0, x1, y1, x2, y2}) t.push_back(exact(v));
+    return w_.add(104, t, a, "   CONIC");
   }
 
   int line(const Attr& a) {
@@ -718,8 +857,10 @@ void write_record(std::FILE* f, const std::string& text, char letter, int64_t se
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--many-matrices") != 0)) {
-    std::fprintf(stderr, "usage: gen_iges SIZE_MB OUT.IGS [--many-matrices]\n");
+  const bool many = argc == 4 && std::strcmp(argv[3], "--many-matrices") == 0;
+  const bool curves = argc == 4 && std::strcmp(argv[3], "--curves") == 0;
+  if (argc < 3 || argc > 4 || (argc == 4 && !many && !curves)) {
+    std::fprintf(stderr, "usage: gen_iges SIZE_MB OUT.IGS [--many-matrices | --curves]\n");
     return 2;
   }
   const double mb = std::atof(argv[1]);
@@ -727,7 +868,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gen_iges: SIZE_MB must be above 0 and at most 700\n");
     return 2;
   }
-  const bool many = argc == 4;
   const std::string out_path = argv[2];
   const std::string tmp_path = out_path + ".tmp";
   std::FILE* out = std::fopen(out_path.c_str(), "wb");
@@ -752,7 +892,13 @@ int main(int argc, char** argv) {
   IgesWriter w(out, tmp);
   Drawing d(w, many);
   d.header_matrices();
-  while (w.bytes() < target) d.block();
+  while (w.bytes() < target) {
+    if (curves) {
+      d.curve_block();
+    } else {
+      d.block();
+    }
+  }
 
   if (std::fclose(tmp) != 0 || !append_file(out, tmp_path.c_str())) {
     std::perror("gen_iges: parameter data");
@@ -767,8 +913,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "gen_iges: %s: %" PRId64 " entries", out_path.c_str(), w.entities());
-  for (int type : {100, 102, 106, 110, 112, 116, 124, 202, 206, 210, 212, 214, 216, 218, 220, 222,
-                   230, 308, 408}) {
+  for (int type : {100, 102, 104, 106, 110, 112, 116, 124, 126, 202, 206,
+                   210, 212, 214, 216, 218, 220, 222, 230, 308, 408}) {
     std::fprintf(stderr, " %d:%" PRId64, type, w.count(type));
   }
   std::fprintf(stderr, "\n");

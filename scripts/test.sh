@@ -2,8 +2,9 @@
 # Checks the formatting of src/ and tests/ against .clang-format, then builds
 # the program and runs every test: the warnings-as-errors build and the
 # AddressSanitizer/UndefinedBehaviorSanitizer build. Installs what it needs
-# when it is missing: Debian's clang-format, and the DXF reader the corpus
-# tests check the output with (python3-ezdxf).
+# when it is missing: Debian's clang-format, the DXF reader the corpus tests
+# check the output with (python3-ezdxf) and the IGES reader the drawing
+# placement and the curves are compared with (libocct-data-exchange-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,8 @@ need_package() {
 command -v clang-format >/dev/null 2>&1 || need_package clang-format "the formatting check"
 /usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1 ||
   need_package python3-ezdxf "the DXF reader the corpus tests use"
+[ -e /usr/include/opencascade/IGESControl_Reader.hxx ] ||
+  need_package libocct-data-exchange-dev "the IGES reader the drawing placement and the curves are compared with"
 
 # Every C++ file under src/ and tests/ formatted as .clang-format says; a
 # difference is printed and fails the run.

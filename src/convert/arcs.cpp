@@ -38,7 +38,7 @@ void Converter::convert_arc(const DirectoryData& dd, const Trans& tr) {
 }
 
 void Converter::outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr) {
-  if (rotxyp(tr)) {
+  if (plane_kept(tr)) {
     const XYZ c = xyztrans(v0, tr);
     const XYZ a = xyztrans(v1, tr);
     const XYZ b = xyztrans(v2, tr);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "convert/options.hpp"
 #include "convert/tally.hpp"
 #include "dxf/dxf_writer.hpp"
 #include "geom/matrix_cache.hpp"
+#include "geom/nurbs.hpp"
 #include "geom/trans.hpp"
 #include "igs/diagnostics.hpp"
 #include "igs/directory.hpp"
@@ -46,9 +49,35 @@ class Converter {
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
 
+  // Marks every entry that a surface reaches as a curve of its parameter
+  // space (a 142's B curve, the parameter-space curves of a 141 or a 508, and
+  // the members of those that are composite curves); the conversion then
+  // skips them wherever they are met. Runs before the walk, under --curves.
+  void mark_parameter_curves();
+
+  // The view in force: the view of the run (-V), or the placement on a
+  // drawing sheet while a drawing is converted.
+  void set_view(const Trans& view) { view_ = view; }
+  void reset_view() { view_ = opt_.viewpnt; }
+
+  // The line font and colour of one view that every entity converted gets
+  // until they are cleared (a view's own attributes); `font` and `color`
+  // say which of the two are given.
+  struct ViewAttributes {
+    bool font = false;
+    int32_t LFP = 0;
+    bool color = false;
+    int32_t COL = 0;
+  };
+  void set_view_attributes(const ViewAttributes& a) { attributes_ = a; }
+  void clear_view_attributes() { attributes_ = ViewAttributes{}; }
+
+  // tr after the transformation matrix at ddp, through the matrix cache.
+  Trans get_trans(const Trans& tr, int32_t ddp) { return cache_.get_trans(igs_, diag_, tr, ddp); }
+
  private:
-  // The matrix tr followed by the view of the run (-V).
-  Trans trview(const Trans& tr) const { return multrans(opt_.viewpnt, tr); }
+  // The matrix tr followed by the view in force.
+  Trans trview(const Trans& tr) const { return multrans(view_, tr); }
 
   // Converts one entity with the matrix accumulated so far; axyz is set only
   // for the leaders of an angular dimension.
@@ -65,6 +94,21 @@ class Converter {
   // full circle when v1 and v2 coincide: ARC/CIRCLE when tr keeps the XY
   // plane, else a polyline cut to the tolerance.
   void outcircle(XYZ v0, XYZ v1, XYZ v2, const DirectoryData& dd, const Trans& tr);
+
+  // The entry itself, or a copy in `shown` with the view's attributes.
+  const DirectoryData& with_view_attributes(const DirectoryData& entry,
+                                            DirectoryData& shown) const {
+    if (!attributes_.font && !attributes_.color) return entry;
+    shown = entry;
+    if (attributes_.font) shown.LFP = attributes_.LFP;
+    if (attributes_.color) shown.COL = attributes_.COL;
+    return shown;
+  }
+
+  // Whether arcs and texts keep their form under tr. The drawing option
+  // lets views be shifted on the sheet; the DOS program counts any x or y
+  // translation against the form.
+  int plane_kept(const Trans& tr) const { return opt_.drawing ? keeps_xy_plane(tr) : rotxyp(tr); }
 
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
@@ -90,8 +134,48 @@ class Converter {
   void convert_sectioned_area(const Trans& tr);
   void convert_instance(const Trans& tr);
 
+  // Extensions (--drawing).
+  void convert_copious_form(const DirectoryData& dd, const Trans& tr, int ip, int n);
+  void convert_symbol(const Trans& tr);
+  void convert_rect_array(const Trans& tr);
+  void convert_circ_array(const Trans& tr);
+  // The copies of an array's base at the selected places.
+  struct ArrayLayout;
+  void place_array_copies(const Trans& tr, const ArrayLayout& layout);
+
   // A list of n pointers read from the parameter data.
   std::vector<int32_t> read_pointers(int n);
+
+  // Curves of modern models, under --curves only.
+  void convert_bspline(const DirectoryData& dd, const Trans& tr);
+  void convert_conic(const DirectoryData& dd, const Trans& tr);
+  void convert_offset(const DirectoryData& dd, const Trans& tr);
+  // Bounded plane 108, boundary 141, curve on a surface 142, bounded surface
+  // 143, trimmed surface 144: the model-space curves of their boundaries.
+  void convert_boundary(const DirectoryData& dd, const Trans& tr);
+  // BRep solid 186, shell 514, face 510: the curve of every edge once.
+  void convert_brep(const DirectoryData& dd, const Trans& tr);
+
+  // Reads the rational B-spline whose type number has been read; false when
+  // its counts do not fit its parameter records or run past them.
+  bool read_nurbs(const DirectoryData& dd, NurbsCurve& c);
+  // Whether n more parameters can be in the entity's plc records.
+  static bool fits(const DirectoryData& dd, int64_t n);
+  // Draws a curve through the polyline writer, cut to the tolerance; point(t)
+  // gives output coordinates, and each point counts `work` units of work on
+  // the file (about its cost in parameter reads). `wrong` is the message for
+  // a curve that gives points that are not finite.
+  void out_curve(const std::function<XYZ(double)>& point, const std::vector<double>& breaks,
+                 int samples, int work, const DirectoryData& dd, const char* wrong);
+  // The work of one point of a B-spline of degree m: de Boor's scheme takes
+  // about m^2 steps.
+  static int nurbs_work(int m) { return 1 + m * m / 2; }
+  // Converts the child curve at p; a pointer that is not a positive odd
+  // number gets the message `wrong`.
+  void convert_curve_pointer(int32_t p, const Trans& tr, const char* wrong);
+  bool parameter_curve(int32_t ddp) const {
+    return !parameter_curves_.empty() && parameter_curves_.count(ddp) != 0;
+  }
 
   const Options& opt_;
   IgesFile& igs_;
@@ -104,6 +188,13 @@ class Converter {
   DirectoryData ddNORG_;
   std::vector<int32_t> chain_;
   int64_t nested_calls_ = 0;
+  std::unordered_set<int32_t> parameter_curves_;
+  std::vector<XYZ> vertices_;
+  // Messages given once per file.
+  bool told_no_model_curve_ = false;
+  bool told_conic_ends_ = false;
+  Trans view_;
+  ViewAttributes attributes_;
 };
 
 }  // namespace tavrin

@@ -7,7 +7,7 @@ namespace tavrin {
 
 Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
                      EntityTally* tally)
-    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally) {
+    : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally), view_(opt.viewpnt) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
   chain_.reserve(kMaxNesting);
@@ -16,6 +16,7 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
 }
 
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
+  if (parameter_curve(ddp)) return;
   chain_.assign(1, ddp);
   nested_calls_ = 0;
   const int64_t before = dxf_.entity_records();
@@ -66,7 +67,9 @@ bool Converter::enter_child(int32_t ddp) {
   return true;
 }
 
-void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* axyz) {
+void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ* axyz) {
+  DirectoryData shown;
+  const DirectoryData& dd = with_view_attributes(entry, shown);
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
   if (opt_.aci && dd.COL < 0 && !dxf_.colour_defined(dd.COL)) resolve_colour(dd.COL);
   igs_.set_pd(dd.PDP, dd.PLC);
@@ -106,6 +109,27 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
     case 408:
       if (structures && opt_.fsubfig) convert_instance(tr);
       return;
+    case 108:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+      if (structures && opt_.curves) convert_boundary(dd, tr);
+      return;
+    case 186:
+    case 510:
+    case 514:
+      if (structures && opt_.curves) convert_brep(dd, tr);
+      return;
+    case 228:
+      if (opt_.drawing && structures) convert_symbol(tr);
+      return;
+    case 412:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_rect_array(tr);
+      return;
+    case 414:
+      if (opt_.drawing && structures && opt_.fsubfig) convert_circ_array(tr);
+      return;
     default:
       break;
   }
@@ -115,6 +139,9 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
     case 100:
       convert_arc(dd, tr);
       return;
+    case 104:
+      if (opt_.curves) convert_conic(dd, tr);
+      return;
     case 106:
       convert_copious(dd, tr);
       return;
@@ -123,6 +150,12 @@ void Converter::tavrin2(const DirectoryData& dd, const Trans& tr0, const AXYZ* a
       return;
     case 112:
       convert_spline(dd, tr);
+      return;
+    case 126:
+      if (opt_.curves) convert_bspline(dd, tr);
+      return;
+    case 130:
+      if (opt_.curves) convert_offset(dd, tr);
       return;
     case 212:
       convert_note(dd, tr);
@@ -154,6 +187,10 @@ void Converter::convert_line(const DirectoryData& dd, const Trans& tr) {
 void Converter::convert_copious(const DirectoryData& dd, const Trans& tr) {
   const int ip = to_int(igs_.getd_pd());
   const int n = to_int(igs_.getd_pd());
+  if (opt_.drawing) {
+    convert_copious_form(dd, tr, ip, n);
+    return;
+  }
   if (n < 2) {
     diag_.errmsg("wrong number point of copious data");
     return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/converter.hpp"
+#include "convert/drawings.hpp"
 #include "dxf/dxf_writer.hpp"
 
 namespace tavrin {
@@ -20,12 +21,14 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     dxf.out_layer_table(levels);
     dxf.out_entit_sec();
     Converter conv(opt, igs, dxf, diag, tally);
+    if (opt.curves) conv.mark_parameter_curves();
+    const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag, tally);
     // An entry the level walk read without a message and whose status keeps
     // it from being converted would be read again to no effect.
     uint8_t skipped = 0;
     if (opt.foutblk == 0) skipped |= IgesFile::kBlanked;
     if (opt.foutdep == 0) skipped |= IgesFile::kSubordinate;
-    for (int32_t pointer = 1;; pointer += 2) {
+    for (int32_t pointer = 1; !drawn; pointer += 2) {
       if (tally == nullptr) {
         const uint8_t status = igs.walked_status(pointer);
         if ((status & IgesFile::kWalked) != 0 && (status & skipped) != 0) {

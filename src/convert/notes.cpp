@@ -10,7 +10,7 @@
 namespace tavrin {
 
 void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
-  if (rotxyp(tr) == 0 && opt_.ftextxy == 0) return;
+  if (plane_kept(tr) == 0 && opt_.ftextxy == 0) return;
   const int ns = to_int(igs_.getd_pd());
   for (int k = 0; k < ns; ++k) {
     const int nc = to_int(igs_.getd_pd());
@@ -49,7 +49,9 @@ void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
     dxf_.group(0, "TEXT");
     dxf_.atroutput(dd);
     dxf_.xyzoutput0(s1);
-    dxf_.group_real(40, ht);
+    // On a drawing sheet the height is the box's, after the view's scale
+    // and any scaled subfigure; the DOS program writes the height as given.
+    dxf_.group_real(40, opt_.drawing ? absxyz(subxyz(t1, s1)) : ht);
     dxf_.group_real(50, rotation);
     dxf_.group_real(41, width);
     dxf_.group_real(51, 90 - anglexy(subxyz(t1, s1)) + rotation);

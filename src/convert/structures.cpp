@@ -25,7 +25,7 @@ std::vector<int32_t> Converter::read_pointers(int n) {
 }
 
 void Converter::tavrin3(int32_t ddp, const Trans& tr0, const AXYZ* axyz) {
-  if (ddp == 0) return;
+  if (ddp == 0 || parameter_curve(ddp)) return;
   if (!enter_child(ddp)) return;
   const DirectoryData dd = igs_.get_dd(ddp);
   if (dd.TYP == 0) {

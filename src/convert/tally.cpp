@@ -15,6 +15,8 @@ constexpr int32_t kStructures[] = {102, 202, 206, 210, 216, 218, 220, 222, 230, 
 constexpr int32_t kDrawing[] = {404, 410, 402, 412, 414, 228};
 constexpr int32_t kCurves[] = {126, 104, 130, 141, 142, 143, 144,
                                108, 186, 514, 510, 508, 504, 502};
+// Those of them that draw through their curves, as structures do.
+constexpr int32_t kCurveStructures[] = {108, 141, 142, 143, 144, 186, 510, 514};
 
 template <size_t N>
 bool among(const int32_t (&types)[N], int32_t type) {
@@ -132,7 +134,10 @@ TypeDrawn type_drawn(int32_t type, const Options& opt) {
     return {true, nullptr};
   }
   if (among(kDrawing, type)) return {opt.drawing, "--drawing"};
-  if (among(kCurves, type)) return {opt.curves, "--curves"};
+  if (among(kCurves, type)) {
+    if (opt.curves && opt.foutdep != 0 && among(kCurveStructures, type)) return {false, nullptr};
+    return {opt.curves, "--curves"};
+  }
   return {false, nullptr};
 }
 

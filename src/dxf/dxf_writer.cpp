@@ -250,6 +250,20 @@ void DxfWriter::setext(XYZ a) {
   if (a.x < extmin_.x) extmin_.x = a.x;
   if (a.y < extmin_.y) extmin_.y = a.y;
   if (a.z < extmin_.z) extmin_.z = a.z;
+  if (!drawn_.any) {
+    drawn_ = {true, a, a};
+    return;
+  }
+  drawn_.max = {std::max(drawn_.max.x, a.x), std::max(drawn_.max.y, a.y),
+                std::max(drawn_.max.z, a.z)};
+  drawn_.min = {std::min(drawn_.min.x, a.x), std::min(drawn_.min.y, a.y),
+                std::min(drawn_.min.z, a.z)};
+}
+
+void DxfWriter::header_point(XYZ a) {
+  const Box keep = drawn_;
+  xyzoutput0(a);
+  drawn_ = keep;
 }
 
 void DxfWriter::define_colour(int32_t col, std::optional<ColourPercent> colour) {
@@ -320,7 +334,7 @@ void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
         group(0, "POLYLINE");
         group(66, "1");
         atroutput(dd);
-        xyzoutput0(v);
+        header_point(v);
         return;
       case 1:
         group(0, "VERTEX");

@@ -98,7 +98,19 @@ class DxfWriter {
   XYZ extmax() const { return extmax_; }
   XYZ extmin() const { return extmin_; }
 
+  // The box of the points written since the last reset_drawn(), without the
+  // placeholder point of POLYLINE headers; false while there is none.
+  void reset_drawn() { drawn_.any = false; }
+  bool drawn(XYZ& min, XYZ& max) const {
+    min = drawn_.min;
+    max = drawn_.max;
+    return drawn_.any;
+  }
+
  private:
+  // The POLYLINE header's own point: written and counted in the extents
+  // like any other, but not a point of what was drawn.
+  void header_point(XYZ a);
   void put(std::string_view bytes);
   void put_line(std::string_view value);
   void extents_text(std::string& out, XYZ max, XYZ min, bool final) const;
@@ -128,6 +140,12 @@ class DxfWriter {
   XYZ extmax_;
   XYZ extmin_;
   bool any_point_ = false;
+  struct Box {
+    bool any = false;
+    XYZ min;
+    XYZ max;
+  };
+  Box drawn_;
 
   // Where a polyline written as a chain of LINEs stands: kNone before any
   // start (a vertex then draws from the origin), kStarted waiting for its

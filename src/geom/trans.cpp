@@ -31,4 +31,11 @@ int rotxyp(const Trans& tr) {
   return 1;
 }
 
+int keeps_xy_plane(const Trans& tr) {
+  Trans in_place = tr;
+  in_place.t1 = 0.0;
+  in_place.t2 = 0.0;
+  return rotxyp(in_place);
+}
+
 }  // namespace tavrin

@@ -43,4 +43,8 @@ inline XYZ abcxyz(const ABCXYZ& p, double s, const Trans& tt) {
 // itself and moves nothing in x and y; arcs and texts keep their form then.
 int rotxyp(const Trans& tr);
 
+// rotxyp without its test of the x and y translations, which move arcs and
+// texts without changing their form (the placement of a view on a sheet).
+int keeps_xy_plane(const Trans& tr);
+
 }  // namespace tavrin

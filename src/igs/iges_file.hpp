@@ -87,16 +87,19 @@ class IgesFile {
   ABCXYZ getabcxyz();
 
   int linelength() const { return linelength_; }
+  // True once a read since set_pd ran past the entity's last record (and so
+  // read 0.0): the parameters ended before the count that was read.
+  bool pd_used_up() const { return linecount_ < 0; }
   // The size of the input in bytes.
   int64_t size() const { return src_.size(); }
 
   // The work done on this file: one unit for every parameter value read (a
   // number, a string's count, and every read past an entity's end that gives
-  // 0.0) and one for every add_work call. Once it passes the bound the run
+  // 0.0) and the units of every add_work call (one unless given). Once it passes the bound the run
   // ends: "too much work for this file". Unbounded until set.
   void set_work_bound(int64_t bound) { work_bound_ = bound; }
-  void add_work() {
-    if (++work_ > work_bound_) [[unlikely]]
+  void add_work(int64_t units = 1) {
+    if ((work_ += units) > work_bound_) [[unlikely]]
       too_much_work();
   }
   int64_t work() const { return work_; }

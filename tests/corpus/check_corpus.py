@@ -48,6 +48,10 @@ SKIPPED = 77
 
 OPTION_SETS = ["", "-V1", "-V3", "-P", "+D", "+A -S -U", "-J1", "-C0.01"]
 
+# Drawings laid out on their sheets: read strictly by ezdxf, without the
+# record-count model, which describes the conversion without the option.
+DRAWING_SETS = ["--drawing", "--drawing -P"]
+
 # The 4 MB drawing is converted under the default options only.
 DEFAULT_ONLY = {"impeller"}
 
@@ -80,6 +84,13 @@ MALFORMED = {
     # Terminate section is never read; the circular array subfigure instance
     # (414) is not a converted type and is passed over without a message.
     "bad414": (0, NORMAL_END),
+}
+
+# Under --drawing the directory is walked once more, to find the drawings,
+# before the entries are converted: a fault of an entry is reported once more.
+MALFORMED_DRAWING = {
+    "truncde": (1, b"**//** error **//** Entity Type Number do not match\n" * 2 +
+                fatal("Not Exist Parmeter Section in Input-file")),
 }
 
 PLACEHOLDER_MAX = (0.0, 0.0, 0.0)
@@ -623,13 +634,21 @@ def check_apdwg1(run):
     expect(dict(run.dxf.kinds()) == {"LINE": 18}, "records %s" % dict(run.dxf.kinds()))
 
 
+def check_apdwg1_drawing(run):
+    # On the sheet: the nine notes (eight dimension values and the title),
+    # each of the sixteen witness lines as its one piece (points 2 to 3) and
+    # the lines of four views of the model, the border and the title block.
+    kinds = dict(run.dxf.kinds())
+    expect(kinds.get("TEXT") == 9 and kinds.get("POLYLINE") == 16, "records %s" % kinds)
+
+
 CHECKS = {
     "cals1": [("", check_cals1)],
     "cals2": [("", check_angular_arcs), ("+A -S -U", check_angular_straight_with_U),
               ("", check_cals2_bytes)],
     "apfiga2": [("", check_points), ("-V1", check_points), ("", check_angular_arcs),
                 ("+A -S -U", check_angular_straight_with_U)],
-    "apdwg1": [("", check_apdwg1)],
+    "apdwg1": [("", check_apdwg1), ("--drawing", check_apdwg1_drawing)],
     "sub124": [("", check_sub124)],
     "sub408": [("", check_sub408), ("-U", check_sub408_unplaced)],
     "comp102": [("", check_comp102)],
@@ -678,6 +697,8 @@ def convert(exe, source, name, options, workdir):
 def run_case(exe, source, name, options, workdir):
     p, dxf_path = convert(exe, source, name, options, workdir)
     status, stderr = MALFORMED.get(name, (0, NORMAL_END))
+    if "--drawing" in options.split():
+        status, stderr = MALFORMED_DRAWING.get(name, (status, stderr))
     expect(p.returncode == status and p.stderr == stderr,
            "status %d, stderr %r (expected %d, %r)" % (p.returncode, p.stderr[-400:], status, stderr))
     expect(p.stdout == b"Input File : %s.igs\nOutput File: %s.DXF\n" % (name.encode(), name.encode()),
@@ -690,7 +711,8 @@ def run_case(exe, source, name, options, workdir):
     run.doc = check_ezdxf(dxf_path, status)
     check_extents(run.dxf, status)
     run.iges = im.Iges(source)
-    run.model = im.Model(run.iges, im.Options(options)).run()
+    drawing = "--drawing" in options.split()
+    run.model = None if drawing else im.Model(run.iges, im.Options(options)).run()
     if name == "short78":
         # Written before the first directory read: the HEADER and the
         # line-type table, nothing of the layer table.
@@ -703,7 +725,8 @@ def run_case(exe, source, name, options, workdir):
         expect(data.endswith(b"  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"), "truncde: the DXF kept")
         return run, []
     check_ezdxf_sees_every_record(run.doc, run.dxf)
-    check_model(run.dxf, run.model)
+    if not drawing:
+        check_model(run.dxf, run.model)
     return run, [f for opts, f in CHECKS.get(name, []) if opts == options]
 
 
@@ -769,6 +792,7 @@ def main():
         for name in names:
             source = os.path.join(args.corpus, name + ".igs")
             option_sets = [""] if name in DEFAULT_ONLY else OPTION_SETS + EXTRA_OPTION_SETS.get(name, [])
+            option_sets = option_sets + DRAWING_SETS
             for options in option_sets:
                 label = "%s [%s]" % (name, options or "defaults")
                 try:

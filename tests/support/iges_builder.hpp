@@ -29,6 +29,7 @@ class IgesBuilder {
     int lfp = 0;
     int level = 0;
     int tfm = 0;
+    int view = 0;
     int color = 0;
     int form = 0;
     std::string status = "00000000";
@@ -77,7 +78,7 @@ class IgesBuilder {
       const int plc = e.plc >= 0 ? e.plc : static_cast<int>(p.size()) + 1 - first;
       const int pdp = e.pdp >= 0 ? e.pdp : first;
       const std::string level = e.level_field ? pad(e.level_field) : field(e.level);
-      d.push_back(field(e.type) + field(pdp) + field(0) + field(e.lfp) + level + field(0) +
+      d.push_back(field(e.type) + field(pdp) + field(0) + field(e.lfp) + level + field(e.view) +
                   field(e.tfm) + field(0) + e.status);
       d.push_back(field(e.second_type >= 0 ? e.second_type : e.type) + field(0) + field(e.color) +
                   field(plc) + field(e.form) + pad("") + pad("") + pad("") + field(0));

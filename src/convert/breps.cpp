@@ -1,0 +1,111 @@
+#include <unordered_set>
+#include <vector>
+
+#include "convert/converter.hpp"
+#include "igs/numbers.hpp"
+
+namespace tavrin {
+
+namespace {
+constexpr const char* kWrongBrep = "wrong BRep entity";
+}  // namespace
+
+// The topology is walked by entity type, shell to face to loop to edge list,
+// each level pointing only to the next, so no walk can run in a circle. Each
+// level's pointers are read whole before the next level moves the cursor.
+void Converter::convert_brep(const DirectoryData& dd, const Trans& tr) {
+  // A list of pointers in an entry's parameters: `skip` numbers, a count n,
+  // `after` numbers, then n groups of `stride` numbers of which the `at`-th is
+  // taken. read_list is false when the count does not fit the entry's
+  // records or runs past them; open when p is not an entry of the type.
+  struct Layout {
+    int skip, after, stride, at;
+  };
+  auto read_list = [&](const DirectoryData& e, const Layout& l, std::vector<int32_t>& out) {
+    for (int i = 0; i < l.skip; ++i) igs_.getd_pd();
+    const int64_t n = to_long(igs_.getd_pd());
+    for (int i = 0; i < l.after; ++i) igs_.getd_pd();
+    if (!fits(e, n * l.stride)) return false;
+    for (int64_t i = 0; i < n; ++i) {
+      for (int f = 0; f < l.stride; ++f) {
+        const int32_t v = to_long(igs_.getd_pd());
+        if (f == l.at) out.push_back(v);
+      }
+    }
+    return !igs_.pd_used_up();
+  };
+  auto open = [&](int32_t p, int32_t type, DirectoryData& e) {
+    if (p <= 0 || p % 2 != 1) return false;
+    e = igs_.get_dd(p);
+    if (e.TYP != type) return false;
+    igs_.set_pd(e.PDP, e.PLC);
+    igs_.getd_pd();
+    return true;
+  };
+  const Layout shell{0, 0, 2, 0};  // N, (FACE, OF)(N)
+  const Layout face{1, 1, 1, 0};   // SURF, N, OF, LOOP(N)
+
+  std::vector<int32_t> shells;
+  std::vector<int32_t> faces;
+  std::vector<int32_t> loops;
+  bool ok = true;
+  switch (dd.TYP) {
+    case 186: {  // SHELL, SOF, N, (VOID, VOF)(N)
+      shells.push_back(to_long(igs_.getd_pd()));
+      igs_.getd_pd();
+      ok = read_list(dd, {0, 0, 2, 0}, shells);
+      break;
+    }
+    case 514:
+      ok = read_list(dd, shell, faces);
+      break;
+    case 510:
+      ok = read_list(dd, face, loops);
+      break;
+    default:
+      return;
+  }
+  DirectoryData e;
+  for (int32_t p : shells) {
+    if (!ok) break;
+    ok = open(p, 514, e) && read_list(e, shell, faces);
+  }
+  for (int32_t p : faces) {
+    if (!ok) break;
+    ok = open(p, 510, e) && read_list(e, face, loops);
+  }
+  std::vector<int32_t> lists;
+  std::unordered_set<int32_t> seen;
+  for (int32_t p : loops) {
+    if (!ok) break;
+    // N, then N times TYPE, EDGE, NDX, OF, K, (ISOP, CURV)(K); TYPE 0 is an
+    // edge of an edge list, 1 a vertex.
+    ok = open(p, 508, e);
+    if (!ok) break;
+    const int64_t n = to_long(igs_.getd_pd());
+    ok = fits(e, 5 * n);
+    for (int64_t i = 0; ok && i < n; ++i) {
+      const int32_t type = to_long(igs_.getd_pd());
+      const int32_t edge = to_long(igs_.getd_pd());
+      igs_.getd_pd();
+      igs_.getd_pd();
+      const int64_t k = to_long(igs_.getd_pd());
+      ok = fits(e, 2 * k);
+      for (int64_t j = 0; ok && j < 2 * k; ++j) igs_.getd_pd();
+      if (type == 0 && seen.insert(edge).second) lists.push_back(edge);
+    }
+    ok = ok && !igs_.pd_used_up();
+  }
+  std::vector<int32_t> curves;
+  for (int32_t p : lists) {
+    if (!ok) break;
+    ok = open(p, 504, e) && read_list(e, {0, 0, 5, 0}, curves);  // (CURV, SVP, SV, TVP, TV)(N)
+  }
+  if (!ok) {
+    diag_.errmsg(kWrongBrep);
+    return;
+  }
+  for (int32_t p : curves) convert_curve_pointer(p, tr, kWrongBrep);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,371 @@
+// Drawings (404), their views (410, views-visible associativities 402 forms
+// 3 and 4) and the general symbol (228).
+
+#include "convert/drawings.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "geom/placement.hpp"
+#include "igs/numbers.hpp"
+
+namespace tavrin {
+
+// The note, the geometry entities and the leaders, in that order, each with
+// the symbol's matrix, as a general label's. A negative count reads no list
+// and is reported once the lists are read.
+void Converter::convert_symbol(const Trans& tr) {
+  const int32_t note = to_long(igs_.getd_pd());
+  const int ng = to_int(igs_.getd_pd());
+  std::vector<int32_t> geometry;
+  if (ng > 0) geometry = read_pointers(ng);
+  const int nl = to_int(igs_.getd_pd());
+  std::vector<int32_t> leaders;
+  if (nl > 0) leaders = read_pointers(nl);
+  if (ng < 0 || nl < 0) diag_.errmsg("wrong number of symbol entities");
+  tavrin3(note, tr, nullptr);
+  for (int32_t p : geometry) tavrin3(p, tr, nullptr);
+  for (int32_t p : leaders) tavrin3(p, tr, nullptr);
+}
+
+namespace {
+
+// A top-level entry that is not a drawing: its pointer and view field.
+struct ModelEntry {
+  int32_t ptr;
+  int32_t viw;
+};
+
+// One view of a drawing: the view's pointer, its origin on the sheet and
+// its orientation angle (form 1; 0 otherwise).
+struct ViewSlot {
+  int32_t ptr = 0;
+  double xo = 0.0;
+  double yo = 0.0;
+  double theta = 0.0;
+};
+
+// A drawing as read: `readable` once its views and annotation list are
+// read; `sized` when a drawing-size property gives its width.
+struct Drawing {
+  int32_t ptr = 0;
+  DirectoryData dd;
+  bool readable = false;
+  std::vector<ViewSlot> views;
+  std::vector<int32_t> annotation;
+  bool sized = false;
+  double width = 0.0;
+};
+
+// The views an entity is visible in, by its view field, each with the
+// attributes the entity has there.
+struct Visibility {
+  bool every = true;
+  std::unordered_map<int32_t, Converter::ViewAttributes> views;
+};
+
+// One conversion of a file's drawings. The directory is walked once for the
+// drawings and the model; the drawings' parameters are read before anything
+// is drawn, so that every annotation list is known before the first view.
+class DrawingPass {
+ public:
+  DrawingPass(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
+              const Diagnostics& diag, EntityTally* tally)
+      : conv_(conv), igs_(igs), dxf_(dxf), opt_(opt), diag_(diag), tally_(tally) {}
+
+  bool run();
+
+ private:
+  void scan();
+  void read_drawing(Drawing& d);
+  void read_size(Drawing& d, const std::vector<int32_t>& properties);
+  // A count read from the parameters, refused with `message` when it is
+  // negative or larger than the directory has entries.
+  bool read_count(int64_t& n, const char* message);
+  bool in_directory(int32_t p) const { return p > 0 && p % 2 == 1 && p <= last_; }
+  // What an entity's view field shows it in, read once per field value.
+  const Visibility& visibility(int32_t viw);
+  void read_views_visible(const DirectoryData& dd, Visibility& v);
+  bool view_placement(const Drawing& d, const ViewSlot& slot, double offset, Trans& sheet);
+  void draw(const Drawing& d, double offset);
+  void draw_view(int32_t view, const Trans& sheet);
+  void draw_annotation(const Drawing& d, double offset);
+
+  Converter& conv_;
+  IgesFile& igs_;
+  DxfWriter& dxf_;
+  const Options& opt_;
+  const Diagnostics& diag_;
+  EntityTally* tally_;
+
+  int32_t last_ = 0;  // the pointer of the directory's last entry
+  std::vector<Drawing> drawings_;
+  std::vector<ModelEntry> model_;
+  std::unordered_map<int32_t, Visibility> visibility_;
+  bool wrong_view_said_ = false;
+};
+
+bool DrawingPass::run() {
+  scan();
+  if (drawings_.empty()) return false;
+  for (Drawing& d : drawings_) read_drawing(d);
+
+  std::unordered_set<int32_t> annotation;
+  for (const Drawing& d : drawings_) annotation.insert(d.annotation.begin(), d.annotation.end());
+  std::vector<ModelEntry> model;
+  model.reserve(model_.size());
+  for (const ModelEntry& m : model_) {
+    if (annotation.count(m.ptr) == 0) model.push_back(m);
+  }
+  model_ = std::move(model);
+
+  // Drawing k + 1 starts a tenth of drawing k's width to the right of
+  // drawing k's right edge. With a size property drawing k spans 0 to its
+  // width in its own space; without one, what it drew gives its edges.
+  double offset = 0.0;
+  for (const Drawing& d : drawings_) {
+    if (!d.readable) continue;
+    dxf_.reset_drawn();
+    draw(d, offset);
+    XYZ min;
+    XYZ max;
+    if (d.sized) {
+      offset += 1.1 * d.width;
+    } else if (dxf_.drawn(min, max)) {
+      offset = max.x + 0.1 * (max.x - min.x);
+    }
+  }
+  conv_.reset_view();
+  conv_.clear_view_attributes();
+  return true;
+}
+
+void DrawingPass::scan() {
+  for (int32_t pointer = 1;; pointer += 2) {
+    const DirectoryData dd = igs_.get_dd(pointer);
+    if (dd.TYP == 0) break;
+    if (tally_ != nullptr) tally_->walked(pointer, dd);
+    last_ = pointer;
+    const bool shown = opt_.foutblk != 0 || dd.ST1 == 0;
+    if (dd.TYP == 404) {
+      if (shown) {
+        Drawing& d = drawings_.emplace_back();
+        d.ptr = pointer;
+        d.dd = dd;
+      }
+    } else if (shown && (opt_.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+      model_.push_back({pointer, dd.VIW});
+    }
+    if (pointer > INT32_MAX - 2) break;
+  }
+}
+
+bool DrawingPass::read_count(int64_t& n, const char* message) {
+  n = to_long(igs_.getd_pd());
+  if (n >= 0 && n <= last_ / 2 + 1) return true;
+  diag_.errmsg(message);
+  return false;
+}
+
+// Form 0 gives each view its origin on the sheet, form 1 an orientation angle
+// as well. The annotation list, the associativities and the properties
+// follow; a drawing-size property (406 form 16) among the properties gives
+// the sheet's width.
+void DrawingPass::read_drawing(Drawing& d) {
+  igs_.set_pd(d.dd.PDP, d.dd.PLC);
+  igs_.getd_pd();
+  int64_t nv = 0;
+  if (!read_count(nv, "wrong number of views")) return;
+  d.views.resize(static_cast<size_t>(nv));
+  for (ViewSlot& v : d.views) {
+    v.ptr = to_long(igs_.getd_pd());
+    v.xo = igs_.getd_pd();
+    v.yo = igs_.getd_pd();
+    if (d.dd.FRM == 1) v.theta = igs_.getd_pd();
+  }
+  int64_t na = 0;
+  if (!read_count(na, "wrong number of annotation entities")) return;
+  d.annotation.resize(static_cast<size_t>(na));
+  for (int32_t& p : d.annotation) p = to_long(igs_.getd_pd());
+  d.readable = true;
+  int64_t n = 0;
+  if (!read_count(n, "wrong number of associativities")) return;
+  for (int64_t k = 0; k < n; ++k) igs_.getd_pd();
+  if (!read_count(n, "wrong number of properties")) return;
+  std::vector<int32_t> properties(static_cast<size_t>(n));
+  for (int32_t& p : properties) p = to_long(igs_.getd_pd());
+  read_size(d, properties);
+}
+
+void DrawingPass::read_size(Drawing& d, const std::vector<int32_t>& properties) {
+  for (int32_t p : properties) {
+    if (!in_directory(p)) continue;
+    const DirectoryData dd = igs_.get_dd(p);
+    if (dd.TYP != 406 || dd.FRM != 16) continue;
+    igs_.set_pd(dd.PDP, dd.PLC);
+    igs_.getd_pd();  // entity type
+    igs_.getd_pd();  // number of values
+    const double width = igs_.getd_pd();
+    if (width > 0.0) {
+      d.sized = true;
+      d.width = width;
+    }
+    return;
+  }
+}
+
+const Visibility& DrawingPass::visibility(int32_t viw) {
+  auto found = visibility_.find(viw);
+  if (found != visibility_.end()) return found->second;
+  Visibility& v = visibility_[viw];
+  if (viw == 0) return v;
+  bool known = false;
+  if (in_directory(viw)) {
+    const DirectoryData dd = igs_.get_dd(viw);
+    if (dd.TYP == 410) {
+      v.every = false;
+      v.views.emplace(viw, Converter::ViewAttributes{});
+      known = true;
+    } else if (dd.TYP == 402 && (dd.FRM == 3 || dd.FRM == 4)) {
+      read_views_visible(dd, v);
+      known = true;
+    }
+  }
+  if (!known && !wrong_view_said_) {
+    diag_.errmsg("wrong view pointer");
+    wrong_view_said_ = true;
+  }
+  return v;
+}
+
+// Form 3 lists the views; form 4 gives each view a line font, a line font
+// definition, a colour and a line weight. A font or colour of 0 leaves the
+// entity's own; a font definition stands for the font.
+void DrawingPass::read_views_visible(const DirectoryData& dd, Visibility& v) {
+  v.every = false;
+  igs_.set_pd(dd.PDP, dd.PLC);
+  igs_.getd_pd();
+  int64_t nv = 0;
+  if (!read_count(nv, "wrong number of views")) return;
+  igs_.getd_pd();  // the number of entities, listed after the views
+  for (int64_t k = 0; k < nv; ++k) {
+    const int32_t view = to_long(igs_.getd_pd());
+    Converter::ViewAttributes a;
+    if (dd.FRM == 4) {
+      const int32_t font = to_long(igs_.getd_pd());
+      const int32_t definition = to_long(igs_.getd_pd());
+      const int32_t color = to_long(igs_.getd_pd());
+      igs_.getd_pd();  // line weight
+      if (definition != 0) {
+        a.font = true;
+        a.LFP = -definition;
+      } else if (font != 0) {
+        a.font = true;
+        a.LFP = font;
+      }
+      if (color != 0) {
+        a.color = true;
+        a.COL = color;
+      }
+    }
+    v.views.emplace(view, a);
+  }
+}
+
+// The matrix from model space to the sheet for one view of a drawing; false,
+// with a message, when the slot does not lead to a view. A perspective view
+// is drawn as a parallel projection along its view-plane normal.
+bool DrawingPass::view_placement(const Drawing& d, const ViewSlot& slot, double offset,
+                                 Trans& sheet) {
+  if (slot.ptr == 0) return false;
+  if (!in_directory(slot.ptr)) {
+    diag_.errmsg("wrong directory pointer");
+    return false;
+  }
+  const DirectoryData dd = igs_.get_dd(slot.ptr);
+  if (dd.TYP != 410) {
+    diag_.errmsg(slot.ptr == d.ptr ? "circular reference" : "wrong directory pointer");
+    return false;
+  }
+  igs_.set_pd(dd.PDP, dd.PLC);
+  igs_.getd_pd();
+  igs_.getd_pd();  // view number
+  double scale = igs_.getd_pd();
+  // An omitted scale reads 0; the scale is 1 then.
+  if (scale == 0.0) scale = 1.0;
+  Trans view;
+  if (dd.FRM == 1) {
+    const XYZ normal = igs_.getxyz();
+    const XYZ reference = igs_.getxyz();
+    igs_.getxyz();  // centre of projection
+    const XYZ up = igs_.getxyz();
+    parallel_view(normal, up, reference, view);
+    diag_.errmsg("perspective view drawn as parallel");
+  } else {
+    view = conv_.get_trans(Nonmove, dd.TFM);
+  }
+  sheet = sheet_trans(view, scale, slot.theta, slot.xo + offset, slot.yo);
+  return true;
+}
+
+// A drawing, and each view of it, counts as written when a record came
+// through it.
+void DrawingPass::draw(const Drawing& d, double offset) {
+  const int64_t before = dxf_.entity_records();
+  for (const ViewSlot& slot : d.views) {
+    Trans sheet;
+    if (!view_placement(d, slot, offset, sheet)) continue;
+    const int64_t in_view = dxf_.entity_records();
+    draw_view(slot.ptr, sheet);
+    if (tally_ != nullptr && dxf_.entity_records() > in_view) tally_->wrote(slot.ptr);
+  }
+  draw_annotation(d, offset);
+  if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(d.ptr);
+}
+
+void DrawingPass::draw_view(int32_t view, const Trans& sheet) {
+  for (const ModelEntry& m : model_) {
+    const Visibility& v = visibility(m.viw);
+    Converter::ViewAttributes attributes;
+    if (!v.every) {
+      const auto listed = v.views.find(view);
+      if (listed == v.views.end()) continue;
+      attributes = listed->second;
+    }
+    conv_.set_view(sheet);
+    conv_.set_view_attributes(attributes);
+    conv_.convert_top(igs_.get_dd(m.ptr), m.ptr);
+  }
+  conv_.clear_view_attributes();
+}
+
+void DrawingPass::draw_annotation(const Drawing& d, double offset) {
+  Trans space;
+  space.t1 = offset;
+  for (int32_t p : d.annotation) {
+    if (p == 0) continue;
+    if (p == d.ptr) {
+      diag_.errmsg("circular reference");
+      continue;
+    }
+    if (!in_directory(p)) {
+      diag_.errmsg("wrong directory pointer");
+      continue;
+    }
+    const DirectoryData dd = igs_.get_dd(p);
+    if (tally_ != nullptr) tally_->reached(p);
+    if (opt_.foutblk == 0 && dd.ST1 != 0) continue;
+    conv_.set_view(space);
+    conv_.convert_top(dd, p);
+  }
+}
+
+}  // namespace
+
+bool convert_drawings(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
+                      const Diagnostics& diag, EntityTally* tally) {
+  return DrawingPass(conv, igs, dxf, opt, diag, tally).run();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "convert/converter.hpp"
+#include "convert/options.hpp"
+#include "convert/tally.hpp"
+#include "dxf/dxf_writer.hpp"
+#include "igs/diagnostics.hpp"
+#include "igs/iges_file.hpp"
+
+namespace tavrin {
+
+// Converts the drawings of a file (404, in directory order; blanked ones
+// only with +A): for each view of a drawing, every model entity visible in
+// it, placed by the view on the sheet; then the drawing's annotation in
+// drawing space. Several drawings go side by side. Entities visible in no
+// view are not drawn, nor is anything drawn a second time outside the
+// drawings. Returns false, having written nothing, when the file has no
+// drawing to convert. The tally, when given, hears of every entry walked.
+bool convert_drawings(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
+                      const Diagnostics& diag, EntityTally* tally = nullptr);
+
+}  // namespace tavrin

@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "convert/converter.hpp"
+#include "igs/numbers.hpp"
+
+namespace tavrin {
+
+namespace {
+
+constexpr const char* kWrongOffset = "wrong offset curve";
+
+XYZ cross(XYZ a, XYZ b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The linear part of tr applied to a direction.
+XYZ dirtrans(XYZ d, const Trans& tr) {
+  return {tr.r11 * d.x + tr.r12 * d.y + tr.r13 * d.z, tr.r21 * d.x + tr.r22 * d.y + tr.r23 * d.z,
+          tr.r31 * d.x + tr.r32 * d.y + tr.r33 * d.z};
+}
+
+// A base curve in its own parameterisation: the point and the derivative at t.
+using BaseCurve = std::function<void(double, XYZ&, XYZ&)>;
+
+}  // namespace
+
+void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
+  const int32_t base = to_long(igs_.getd_pd());
+  const int32_t flag = to_long(igs_.getd_pd());
+  for (int i = 0; i < 3; ++i) igs_.getd_pd();  // BDDE, NDIM, PP
+  const double d1 = igs_.getd_pd();
+  for (int i = 0; i < 3; ++i) igs_.getd_pd();  // TD1, D2, TD2
+  const XYZ normal = igs_.getxyz();
+  double tt1 = igs_.getd_pd();
+  double tt2 = igs_.getd_pd();
+  if (igs_.pd_used_up()) {
+    diag_.errmsg(kWrongOffset);
+    return;
+  }
+  if (flag != 1) {
+    diag_.errmsg("offset curve of varying distance");
+    return;
+  }
+  if (tt1 > tt2) std::swap(tt1, tt2);
+  if (!std::isfinite(d1 + normal.x + normal.y + normal.z + tt1 + tt2) || !(tt1 < tt2) ||
+      absxyz(normal) < 1e-10 || base <= 0 || base % 2 != 1) {
+    diag_.errmsg(kWrongOffset);
+    return;
+  }
+  const DirectoryData bd = igs_.get_dd(base);
+  if (bd.TYP == 0) {
+    diag_.errmsg(kWrongOffset);
+    return;
+  }
+  // The base curve is placed by its own matrix in the offset's space.
+  const Trans tb = cache_.get_trans(igs_, diag_, Nonmove, bd.TFM);
+  igs_.set_pd(bd.PDP, bd.PLC);
+  igs_.getd_pd();
+
+  BaseCurve curve;
+  std::vector<double> breaks{tt1};
+  int samples = 5;
+  int work = 4;
+  NurbsCurve c;
+  XYZ p0;
+  XYZ p1;
+  XYZ centre;
+  double r = 0.0;
+  switch (bd.TYP) {
+    case 110:  // P1 + t (P2 - P1), t in [0, 1]
+      p0 = igs_.getxyz();
+      p1 = igs_.getxyz();
+      curve = [&](double t, XYZ& p, XYZ& d) {
+        d = subxyz(p1, p0);
+        p = addxyz(p0, mulxyz(t, d));
+      };
+      break;
+    case 100: {  // centre + r (cos t, sin t), t the angle from the x axis
+      const double zt = igs_.getd_pd();
+      centre = igs_.getxy(zt);
+      r = absxy(subxyz(igs_.getxy(zt), centre));
+      curve = [&](double t, XYZ& p, XYZ& d) {
+        p = {centre.x + r * std::cos(t), centre.y + r * std::sin(t), centre.z};
+        d = {-r * std::sin(t), r * std::cos(t), 0};
+      };
+      break;
+    }
+    case 126:
+      if (!read_nurbs(bd, c) || !check_nurbs(c)) {
+        diag_.errmsg(kWrongOffset);
+        return;
+      }
+      curve = [&](double t, XYZ& p, XYZ& d) { nurbs_point_derivative(c, t, p, d); };
+      for (double b : nurbs_breaks(c)) {
+        if (b > tt1 && b < tt2) breaks.push_back(b);
+      }
+      samples = std::max(5, 2 * c.degree);
+      work = nurbs_work(c.degree) + 4;
+      break;
+    default:
+      diag_.errmsg("offset of this curve type not drawn");
+      return;
+  }
+  if (igs_.pd_used_up()) {
+    diag_.errmsg(kWrongOffset);
+    return;
+  }
+  breaks.push_back(tt2);
+  // Pieces of the base without breaks are cut in four at first, so that
+  // a turn of an arc never makes one piece.
+  std::vector<double> cut;
+  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+    for (int j = 0; j < 4; ++j) cut.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * j / 4);
+  }
+  cut.push_back(tt2);
+
+  out_curve(
+      [&](double t) {
+        XYZ p;
+        XYZ d;
+        curve(t, p, d);
+        p = xyztrans(p, tb);
+        d = dirtrans(d, tb);
+        return xyztrans(addxyz(p, mulxyz(d1, nvec(cross(d, normal)))), tr);
+      },
+      cut, samples, work, dd, kWrongOffset);
+}
+
+}  // namespace tavrin

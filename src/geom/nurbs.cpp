@@ -1,0 +1,185 @@
+#include "geom/nurbs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin {
+
+namespace {
+
+struct Homogeneous {
+  double x, y, z, w;
+};
+
+bool finite(XYZ p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The knot span k (degree <= k <= K) with knots[k] <= t < knots[k + 1]; at the
+// end of the domain the last span of positive length.
+size_t find_span(const NurbsCurve& c, double t) {
+  const size_t p = static_cast<size_t>(c.degree);
+  const size_t n = c.points.size() - 1;
+  const auto first = c.knots.begin() + static_cast<std::ptrdiff_t>(p);
+  const auto last = c.knots.begin() + static_cast<std::ptrdiff_t>(n + 1);
+  size_t k = static_cast<size_t>(std::upper_bound(first, last, t) - c.knots.begin()) - 1;
+  if (k < p) k = p;
+  if (k > n) k = n;
+  while (k > p && !(c.knots[k] < c.knots[k + 1])) --k;
+  return k;
+}
+
+// de Boor's scheme over the span k; d[p - 1] and d[p] of the last level but
+// one are kept in prev for the derivative.
+Homogeneous de_boor(const NurbsCurve& c, size_t k, double t, Homogeneous* prev) {
+  const size_t p = static_cast<size_t>(c.degree);
+  Homogeneous d[kMaxNurbsDegree + 1];
+  for (size_t j = 0; j <= p; ++j) {
+    const size_t i = k - p + j;
+    const double w = c.weights[i];
+    d[j] = {c.points[i].x * w, c.points[i].y * w, c.points[i].z * w, w};
+  }
+  for (size_t r = 1; r <= p; ++r) {
+    if (r == p && prev != nullptr) {
+      prev[0] = d[p - 1];
+      prev[1] = d[p];
+    }
+    for (size_t j = p; j >= r; --j) {
+      const size_t i = k - p + j;
+      const double alpha = (t - c.knots[i]) / (c.knots[i + p - r + 1] - c.knots[i]);
+      d[j] = {(1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+              (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+    }
+  }
+  return d[p];
+}
+
+double clamp_to_domain(const NurbsCurve& c, double t) {
+  const double lo = c.knots[static_cast<size_t>(c.degree)];
+  const double hi = c.knots[c.points.size()];
+  return std::min(std::max(t, lo), hi);
+}
+
+}  // namespace
+
+bool check_nurbs(NurbsCurve& c) {
+  if (c.degree < 1 || c.degree > kMaxNurbsDegree) return false;
+  const size_t p = static_cast<size_t>(c.degree);
+  if (c.points.size() < p + 1) return false;
+  if (c.weights.size() != c.points.size()) return false;
+  if (c.knots.size() != c.points.size() + p + 1) return false;
+  for (size_t i = 0; i < c.knots.size(); ++i) {
+    if (!std::isfinite(c.knots[i])) return false;
+    if (i > 0 && c.knots[i] < c.knots[i - 1]) return false;
+  }
+  for (double w : c.weights) {
+    if (!std::isfinite(w) || !(w > 0)) return false;
+  }
+  for (XYZ q : c.points) {
+    if (!finite(q)) return false;
+  }
+  const double lo = c.knots[p];
+  const double hi = c.knots[c.points.size()];
+  if (!(lo < hi) || !std::isfinite(hi - lo)) return false;
+  if (!std::isfinite(c.v0) || !std::isfinite(c.v1) || !(c.v0 < c.v1)) return false;
+  const double slack = 1e-9 * (hi - lo);
+  if (c.v0 < lo - slack || c.v1 > hi + slack) return false;
+  c.v0 = std::max(c.v0, lo);
+  c.v1 = std::min(c.v1, hi);
+  return c.v0 < c.v1;
+}
+
+XYZ nurbs_point(const NurbsCurve& c, double t) {
+  t = clamp_to_domain(c, t);
+  const Homogeneous h = de_boor(c, find_span(c, t), t, nullptr);
+  return {h.x / h.w, h.y / h.w, h.z / h.w};
+}
+
+void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& derivative) {
+  t = clamp_to_domain(c, t);
+  const size_t k = find_span(c, t);
+  Homogeneous prev[2] = {};
+  const Homogeneous h = de_boor(c, k, t, prev);
+  point = {h.x / h.w, h.y / h.w, h.z / h.w};
+  // A'(t) = M (d1 - d0) / (T(k+1) - T(k)); C' = (A'xyz - w' C) / w.
+  const double s = c.degree / (c.knots[k + 1] - c.knots[k]);
+  const Homogeneous a{s * (prev[1].x - prev[0].x), s * (prev[1].y - prev[0].y),
+                      s * (prev[1].z - prev[0].z), s * (prev[1].w - prev[0].w)};
+  derivative = {(a.x - a.w * point.x) / h.w, (a.y - a.w * point.y) / h.w,
+                (a.z - a.w * point.z) / h.w};
+}
+
+NurbsSpan nurbs_span(const NurbsCurve& c, double t) {
+  t = clamp_to_domain(c, t);
+  const size_t k = find_span(c, t);
+  const size_t p = static_cast<size_t>(c.degree);
+  NurbsSpan s;
+  s.a = c.knots[k];
+  s.b = c.knots[k + 1];
+  s.degree = c.degree;
+  // The Bezier points of the span: point i is the blossom at a (p - i
+  // times) and b (i times), de Boor's scheme with one argument per level.
+  double bez[kMaxNurbsDegree + 1][4];
+  for (size_t i = 0; i <= p; ++i) {
+    Homogeneous d[kMaxNurbsDegree + 1];
+    for (size_t j = 0; j <= p; ++j) {
+      const size_t q = k - p + j;
+      const double w = c.weights[q];
+      d[j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
+    }
+    for (size_t r = 1; r <= p; ++r) {
+      const double u = r <= p - i ? s.a : s.b;
+      for (size_t j = p; j >= r; --j) {
+        const size_t q = k - p + j;
+        const double alpha = (u - c.knots[q]) / (c.knots[q + p - r + 1] - c.knots[q]);
+        d[j] = {
+            (1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+            (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+      }
+    }
+    bez[i][0] = d[p].x;
+    bez[i][1] = d[p].y;
+    bez[i][2] = d[p].z;
+    bez[i][3] = d[p].w;
+  }
+  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) b_i.
+  double binom[kMaxNurbsDegree + 1][kMaxNurbsDegree + 1] = {};
+  for (size_t n = 0; n <= p; ++n) {
+    binom[n][0] = binom[n][n] = 1;
+    for (size_t m = 1; m < n; ++m) binom[n][m] = binom[n - 1][m - 1] + binom[n - 1][m];
+  }
+  for (size_t j = 0; j <= p; ++j) {
+    for (size_t e = 0; e < 4; ++e) {
+      double sum = 0.0;
+      for (size_t i = 0; i <= j; ++i) {
+        const double sign = (j - i) % 2 == 0 ? 1.0 : -1.0;
+        sum += sign * binom[j][i] * bez[i][e];
+      }
+      s.c[j][e] = binom[p][j] * sum;
+    }
+  }
+  return s;
+}
+
+XYZ nurbs_span_point(const NurbsSpan& span, double t) {
+  const double s = (t - span.a) / (span.b - span.a);
+  double h[4];
+  for (size_t e = 0; e < 4; ++e) {
+    double v = span.c[span.degree][e];
+    for (int j = span.degree - 1; j >= 0; --j) v = v * s + span.c[j][e];
+    h[e] = v;
+  }
+  return {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+}
+
+std::vector<double> nurbs_breaks(const NurbsCurve& c) {
+  std::vector<double> b{c.v0};
+  for (double k : c.knots) {
+    if (k > b.back() && k < c.v1) b.push_back(k);
+  }
+  b.push_back(c.v1);
+  return b;
+}
+
+}  // namespace tavrin

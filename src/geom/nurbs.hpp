@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "igs/vector.hpp"
+
+namespace tavrin {
+
+// A rational B-spline curve of degree M with the control points P(0..K) and
+// their weights W(0..K). knots holds T(-M) ... T(K+1) (K + M + 2 values), so
+// the curve's domain [T(0), T(K-M+1)] is [knots[M], knots[K+1]]. The curve is
+// drawn over [v0, v1], which lies inside the domain.
+struct NurbsCurve {
+  int degree = 0;
+  std::vector<double> knots;
+  std::vector<double> weights;
+  std::vector<XYZ> points;
+  double v0 = 0.0;
+  double v1 = 0.0;
+};
+
+// Degrees above this are refused: de Boor's scheme keeps M + 1 points on the
+// stack.
+inline constexpr int kMaxNurbsDegree = 25;
+
+// Whether c can be evaluated: 1 <= M <= kMaxNurbsDegree, K >= M, the counts
+// agree, every number finite, weights positive, knots non-decreasing with a
+// domain of positive length, and v0 < v1 inside it. A range that passes the
+// domain by no more than 1e-9 of the domain's length is clipped to it.
+bool check_nurbs(NurbsCurve& c);
+
+// The point at parameter t (clamped to the domain), evaluated by de Boor's
+// scheme in homogeneous coordinates. c must have passed check_nurbs.
+XYZ nurbs_point(const NurbsCurve& c, double t);
+
+// The point and the first derivative at t.
+void nurbs_point_derivative(const NurbsCurve& c, double t, XYZ& point, XYZ& derivative);
+
+// One knot span of a curve as a polynomial in homogeneous coordinates, for
+// evaluating many points of one span quickly: x w, y w, z w and w, each as
+// coefficients of the powers of s = (t - a) / (b - a), s in [0, 1].
+struct NurbsSpan {
+  double a = 0.0;
+  double b = 0.0;
+  int degree = 0;
+  double c[kMaxNurbsDegree + 1][4] = {};
+};
+
+// Spans of degrees up to this are turned into polynomials; beyond it the
+// conversion loses more than it saves and de Boor's scheme is used.
+inline constexpr int kMaxSpanDegree = 7;
+
+// The span of c that holds t (as nurbs_point finds it). c must have passed
+// check_nurbs and have a degree of at most kMaxSpanDegree.
+NurbsSpan nurbs_span(const NurbsCurve& c, double t);
+
+// The point of the span at t, which lies in [span.a, span.b].
+XYZ nurbs_span_point(const NurbsSpan& span, double t);
+
+// v0, the distinct knots strictly between v0 and v1, and v1: the parameters
+// between which the curve is one polynomial (or rational) piece.
+std::vector<double> nurbs_breaks(const NurbsCurve& c);
+
+}  // namespace tavrin

@@ -1,0 +1,590 @@
+// Curves of modern models under the curves option: rational B-splines,
+// conic arcs and offset curves drawn wherever a curve can stand; the
+// boundaries of surfaces and the edges of BRep solids; the curves of a
+// surface's parameter space never drawn; malformed entities refused with a
+// message while the run goes on. Without the option none of them draws.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/convert_string.hpp"
+#include "support/dxf_records.hpp"
+#include "support/dxf_text.hpp"
+#include "support/iges_builder.hpp"
+#include "support/messages.hpp"
+
+namespace tavrin::test {
+namespace {
+
+Options curves() {
+  Options opt;
+  opt.curves = true;
+  return opt;
+}
+
+// The quadratic Bezier P0 (0,0), P1 (1,2), P2 (2,0): x = 2t, y = 4t(1-t), so
+// its points satisfy y = x (2 - x).
+const char* kBezier =
+    "126,2,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,2.,0.,2.,0.,0.,0.,1.,0.,0.,1.;";
+
+// The rational quarter circle of radius 5 about the origin, from (5,0) to (0,5).
+const char* kQuarter =
+    "126,2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.,0.7071067811865476,1.,5.,0.,0.,5.,5.,0.,0.,5.,0.,"
+    "0.,1.,0.,0.,1.;";
+
+// A line that every fixture ends with: it shows that the run went on.
+const char* kLine = "110,0.,0.,0.,1.,0.,0.;";
+
+// The largest distance of a parabola of second derivative y2 from its chord
+// between a and b: the vertical sag |y''| h^2 / 8 at the middle, times the
+// cosine of the chord's slope.
+double parabola_deviation(XYZ a, XYZ b, double y2) {
+  const double h = b.x - a.x;
+  const double m = (b.y - a.y) / h;
+  return std::fabs(y2) * h * h / 8 / std::sqrt(1 + m * m);
+}
+
+// Expects one polyline whose vertices lie on y = x (2 - x), from x = 0 to
+// x = 2, each chord within the tolerance.
+void expect_bezier(const DxfRecord& r, double tol) {
+  EXPECT_EQ(r.type, "POLYLINE");
+  ASSERT_GE(r.points.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.points.front().x, 0.0);
+  EXPECT_DOUBLE_EQ(r.points.back().x, 2.0);
+  for (size_t i = 0; i < r.points.size(); ++i) {
+    const XYZ p = r.points[i];
+    EXPECT_NEAR(p.y, p.x * (2 - p.x), 2e-6) << i;
+    if (i == 0) continue;
+    EXPECT_GT(p.x, r.points[i - 1].x) << i;
+    EXPECT_LT(parabola_deviation(r.points[i - 1], p, -2), tol) << i;
+  }
+}
+
+TEST(Curves, NothingDrawsWithoutTheOption) {
+  IgesBuilder b;
+  b.add(126, kBezier);
+  b.add(104, "104,1.,0.,1.,0.,0.,-1.,0.,1.,0.,1.,0.;");
+  const int base = b.add(110, "110,0.,0.,0.,1.,0.,0.;");
+  b.add(130, "130," + ptr(base) + ",1,0,1,0,1.,0.,0.,0.,0.,0.,1.,0.,1.;");
+  const Conversion off = convert_string(b.str());
+  EXPECT_EQ(off.messages, "");
+  const std::vector<DxfRecord> r = dxf_records(off.dxf);
+  ASSERT_EQ(r.size(), 1u);  // the base line alone
+  EXPECT_EQ(r[0].type, "LINE");
+}
+
+TEST(Curves, BsplineIsAPolylineOnTheCurveWithinTheTolerance) {
+  for (double tol : {0.1, 0.001}) {
+    SCOPED_TRACE(tol);
+    IgesBuilder b;
+    b.add(126, kBezier, 7);
+    Options opt = curves();
+    opt.dvscale = tol;
+    const Conversion c = convert_string(b.str(), opt);
+    EXPECT_EQ(c.messages, "");
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), 1u);
+    expect_bezier(r[0], tol);
+    EXPECT_EQ(r[0].layer, "7");
+  }
+}
+
+TEST(Curves, RationalQuarterCircleVerticesLieOnTheCircle) {
+  IgesBuilder b;
+  b.add(126, kQuarter);
+  const Conversion c = convert_string(b.str(), curves());
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 1u);
+  // Chords of a circle of radius 5 within 0.1: each spans less than
+  // 2 acos(1 - 0.1/5), about 23 degrees, so a quarter needs at least 4.
+  EXPECT_GE(r[0].points.size(), 5u);
+  for (const XYZ& p : r[0].points) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 2e-6);
+}
+
+// The tolerance is a distance in output units: a view that scales by 10
+// needs more chords, each within the tolerance after the scaling.
+TEST(Curves, ToleranceIsMeasuredAfterThePlacement) {
+  IgesBuilder b;
+  b.add(126, kBezier);
+  Options opt = curves();
+  opt.viewpnt.r11 = opt.viewpnt.r22 = opt.viewpnt.r33 = 10;
+  const std::vector<DxfRecord> big = dxf_records(convert_string(b.str(), opt).dxf);
+  const std::vector<DxfRecord> small = dxf_records(convert_string(b.str(), curves()).dxf);
+  ASSERT_EQ(big.size(), 1u);
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_GT(big[0].points.size(), small[0].points.size());
+  for (size_t i = 1; i < big[0].points.size(); ++i) {
+    // In output units y = x (20 - x) / 10, so y'' = -0.2.
+    EXPECT_LT(parabola_deviation(big[0].points[i - 1], big[0].points[i], -0.2), 0.1) << i;
+  }
+}
+
+// The same curve at top level, as a member of a composite curve, as the
+// boundary of a sectioned area, inside a subfigure placed at (100, 0, 0),
+// under +D and with -P: the same points.
+TEST(Curves, BsplineWorksWhereverACurveCanStand) {
+  struct Case {
+    const char* what;
+    std::string iges;
+    Options opt;
+    double dx;
+    const char* record;
+  };
+  std::vector<Case> cases;
+  {
+    IgesBuilder b;
+    b.add(126, kBezier);
+    cases.push_back({"top level", b.str(), curves(), 0, "POLYLINE"});
+  }
+  {
+    IgesBuilder b;
+    const int s = add_child(b, 126, kBezier);
+    b.add(102, "102,1," + ptr(s) + ";");
+    cases.push_back({"member of a composite curve", b.str(), curves(), 0, "POLYLINE"});
+    Options dep = curves();
+    dep.foutdep = 1;
+    cases.push_back({"member under +D", b.str(), dep, 0, "POLYLINE"});
+  }
+  {
+    IgesBuilder b;
+    const int s = add_child(b, 126, kBezier);
+    b.add(230, "230," + ptr(s) + ",1,0.,0.,0.,1.,0.,0;");
+    cases.push_back({"boundary of a sectioned area", b.str(), curves(), 0, "POLYLINE"});
+  }
+  {
+    IgesBuilder b;
+    const int s = add_child(b, 126, kBezier);
+    const int def = add_child(b, 308, "308,0,4HPART,1," + ptr(s) + ";");
+    b.add(408, "408," + ptr(def) + ",100.,0.,0.,1.;");
+    cases.push_back({"inside a subfigure", b.str(), curves(), 100, "POLYLINE"});
+  }
+  {
+    IgesBuilder b;
+    b.add(126, kBezier);
+    Options lines = curves();
+    lines.foutply = 0;
+    cases.push_back({"as lines (-P)", b.str(), lines, 0, "LINE"});
+  }
+  const std::vector<DxfRecord> top = dxf_records(convert_string(cases[0].iges, curves()).dxf);
+  ASSERT_EQ(top.size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Conversion got = convert_string(c.iges, c.opt);
+    EXPECT_EQ(got.messages, "");
+    std::vector<DxfRecord> r = dxf_records(got.dxf);
+    ASSERT_FALSE(r.empty());
+    std::vector<XYZ> pts;
+    for (const DxfRecord& k : r) {
+      EXPECT_EQ(k.type, c.record);
+      if (k.type == "LINE" && !pts.empty()) pts.pop_back();  // shared ends
+      pts.insert(pts.end(), k.points.begin(), k.points.end());
+    }
+    ASSERT_EQ(pts.size(), top[0].points.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_NEAR(pts[i].x - c.dx, top[0].points[i].x, 1e-9);
+      EXPECT_NEAR(pts[i].y, top[0].points[i].y, 1e-9);
+    }
+  }
+}
+
+TEST(Curves, EveryViewMapsTheVertices) {
+  IgesBuilder b;
+  b.add(126, kBezier);
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE(v);
+    Options opt = curves();
+    opt.viewpnt = Viewpnt[v];
+    const std::vector<DxfRecord> r = dxf_records(convert_string(b.str(), opt).dxf);
+    ASSERT_EQ(r.size(), 1u);
+    // Each vertex is the view's image of a point (x, x (2 - x), 0).
+    for (const XYZ& p : r[0].points) {
+      const Trans& t = Viewpnt[v];
+      // Solve the first two rows for x and y where the view keeps them apart.
+      const double det = t.r11 * t.r22 - t.r12 * t.r21;
+      double x = 0;
+      double y = 0;
+      if (std::fabs(det) > 1e-9) {
+        x = (p.x * t.r22 - p.y * t.r12) / det;
+        y = (t.r11 * p.y - t.r21 * p.x) / det;
+      } else if (v == 1) {  // XZ plane: x' = x, z' = -y
+        x = p.x;
+        y = -p.z;
+      } else {  // YZ plane: x' = y, z' = x
+        x = p.z;
+        y = p.x;
+      }
+      EXPECT_NEAR(y, x * (2 - x), 1e-5);
+    }
+  }
+}
+
+// A circle x^2 + y^2 = 4 about (0,0) in z = 1, from (2,0) to (0,2): an ARC
+// through the arc writer; start = end makes a CIRCLE; a view that does not
+// face it makes a polyline on the circle.
+TEST(Curves, CircularConicFacingTheViewIsAnArc) {
+  IgesBuilder b;
+  b.add(104, "104,1.,0.,1.,0.,0.,-4.,1.,2.,0.,0.,2.;");
+  b.add(104, "104,1.,0.,1.,0.,0.,-4.,1.,2.,0.,2.,0.;");
+  const std::vector<DxfRecord> r = dxf_records(convert_string(b.str(), curves()).dxf);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].type, "ARC");
+  EXPECT_DOUBLE_EQ(r[0].radius, 2.0);
+  EXPECT_DOUBLE_EQ(r[0].start, 0.0);
+  EXPECT_DOUBLE_EQ(r[0].end, 90.0);
+  EXPECT_DOUBLE_EQ(r[0].points[0].z, 1.0);
+  EXPECT_EQ(r[1].type, "CIRCLE");
+
+  Options oblique = curves();
+  oblique.viewpnt = Viewpnt[3];
+  const std::vector<DxfRecord> o = dxf_records(convert_string(b.str(), oblique).dxf);
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o[0].type, "POLYLINE");
+  EXPECT_EQ(o[1].type, "POLYLINE");
+}
+
+// Exporters write ellipses as form 0; the kind comes from the coefficients.
+// x^2/16 + y^2/4 = 1 counter-clockwise from (4,0) to (-4,0) is its upper
+// half; a hyperbola x^2 - y^2 = 1 from (1,0) to (cosh 1, sinh 1); a parabola
+// y = x^2 from (-1,1) to (2,4).
+TEST(Curves, ConicsOfEveryKindLieOnTheirCurve) {
+  struct Case {
+    const char* what;
+    const char* params;
+    double (*residual)(XYZ);
+    XYZ first, last;
+    double lowest;  // no vertex below this y
+  };
+  const double c1 = std::cosh(1.0);
+  const double s1 = std::sinh(1.0);
+  const Case cases[] = {
+      {"ellipse, form 0",
+       "104,1.,0.,4.,0.,0.,-16.,0.,4.,0.,-4.,0.;",
+       [](XYZ p) { return p.x * p.x / 16 + p.y * p.y / 4 - 1; },
+       {4, 0, 0},
+       {-4, 0, 0},
+       0},
+      {"hyperbola",
+       "104,1.,0.,-1.,0.,0.,-1.,0.,1.,0.,1.5430806348152437,1.1752011936438014;",
+       [](XYZ p) { return p.x * p.x - p.y * p.y - 1; },
+       {1, 0, 0},
+       {c1, s1, 0},
+       0},
+      {"parabola",
+       "104,1.,0.,0.,0.,-1.,0.,0.,-1.,1.,2.,4.;",
+       [](XYZ p) { return p.x * p.x - p.y; },
+       {-1, 1, 0},
+       {2, 4, 0},
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    IgesBuilder b;
+    b.add(104, k.params);
+    const Conversion c = convert_string(b.str(), curves());
+    EXPECT_EQ(c.messages, "");
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].type, "POLYLINE");
+    EXPECT_NEAR(r[0].points.front().x, k.first.x, 1e-6);
+    EXPECT_NEAR(r[0].points.front().y, k.first.y, 1e-6);
+    EXPECT_NEAR(r[0].points.back().x, k.last.x, 1e-6);
+    EXPECT_NEAR(r[0].points.back().y, k.last.y, 1e-6);
+    for (const XYZ& p : r[0].points) EXPECT_NEAR(k.residual(p), 0.0, 1e-5);
+    for (const XYZ& p : r[0].points) EXPECT_GE(p.y, k.lowest - 1e-6);
+  }
+}
+
+TEST(Curves, ConicEndPointsOffTheCurveAreProjectedWithOneMessage) {
+  IgesBuilder b;
+  // Both end points lie outside the circle of radius 2: drawn from (2,0) to (0,2).
+  b.add(104, "104,1.,0.,1.,0.,0.,-4.,0.,3.,0.,0.,3.;");
+  b.add(104, "104,1.,0.,1.,0.,0.,-4.,0.,3.,0.,0.,3.;");
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, msg("conic arc end point not on the curve"));
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].type, "ARC");
+  EXPECT_DOUBLE_EQ(r[0].radius, 2.0);
+}
+
+// Offsets by 0.5 along T x N with N = +z: to the right of a line along +x,
+// outward from an arc turning counter-clockwise.
+TEST(Curves, OffsetCurvesOfALineAndAnArc) {
+  IgesBuilder b;
+  const int line = add_child(b, 110, "110,0.,0.,0.,4.,0.,0.;");
+  b.add(130, "130," + ptr(line) + ",1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;");
+  const int arc = add_child(b, 100, "100,0.,0.,0.,3.,0.,0.,3.;");
+  b.add(130, "130," + ptr(arc) + ",1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.5707963267948966;");
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, "");
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 2u);
+  ASSERT_GE(r[0].points.size(), 2u);
+  EXPECT_NEAR(r[0].points.front().x, 0.0, 1e-9);
+  EXPECT_NEAR(r[0].points.back().x, 4.0, 1e-9);
+  for (const XYZ& p : r[0].points) EXPECT_NEAR(p.y, -0.5, 1e-9);
+  for (const XYZ& p : r[1].points) EXPECT_NEAR(std::hypot(p.x, p.y), 3.5, 2e-6);
+  EXPECT_NEAR(r[1].points.front().x, 3.5, 1e-6);
+  EXPECT_NEAR(r[1].points.back().y, 3.5, 1e-6);
+}
+
+// A trimmed surface with an outer and an inner boundary, each a curve on the
+// surface whose parameter-space curve B is a composite curve of B-splines and
+// whose model-space curve C is a line; a second trimmed surface whose outer
+// boundary is the surface's domain (N1 = 0).
+std::string trimmed_surfaces(const char* b_status) {
+  IgesBuilder b;
+  auto add = [&](int type, const std::string& params, const char* status) {
+    IgesBuilder::Entity e;
+    e.type = type;
+    e.params = params;
+    e.status = status;
+    return b.add(e);
+  };
+  const int surf = add(128,
+                       "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,"
+                       "0.,0.,0.,1.,0.,0.,0.,1.,0.,1.,1.,0.,0.,1.,0.,1.;",
+                       "00010000");
+  std::vector<int> boundaries;
+  for (int i = 0; i < 2; ++i) {
+    const int pcurve = add(126, kBezier, b_status);
+    const int pcomposite = add(102, "102,1," + ptr(pcurve) + ";", b_status);
+    const std::string y = std::to_string(10 * (i + 1)) + ".";
+    const int model = add(110, "110,0.," + y + ",0.,5.," + y + ",0.;", "00010000");
+    boundaries.push_back(add(
+        142, "142,0," + ptr(surf) + "," + ptr(pcomposite) + "," + ptr(model) + ",2;", "00010000"));
+  }
+  b.add(144, "144," + ptr(surf) + ",1,1," + ptr(boundaries[0]) + "," + ptr(boundaries[1]) + ";");
+  b.add(144, "144," + ptr(surf) + ",0,0,0;");
+  b.add(110, kLine);
+  return b.str();
+}
+
+TEST(Surfaces, TrimmedSurfaceDrawsItsModelSpaceBoundariesOnly) {
+  // The parameter-space curves are written with status 00 (independent) as
+  // some exporters do, and under +D too they must not be drawn.
+  for (const char* status : {"00000000", "00010000"}) {
+    for (int dep : {0, 1}) {
+      SCOPED_TRACE(std::string(status) + (dep ? " +D" : ""));
+      Options opt = curves();
+      opt.foutdep = dep;
+      const Conversion c = convert_string(trimmed_surfaces(status), opt);
+      EXPECT_EQ(c.messages, "");
+      const std::vector<DxfRecord> r = dxf_records(c.dxf);
+      ASSERT_EQ(r.size(), 3u);
+      for (const DxfRecord& k : r) EXPECT_EQ(k.type, "LINE");
+      EXPECT_DOUBLE_EQ(r[0].points[0].y, 10.0);
+      EXPECT_DOUBLE_EQ(r[1].points[0].y, 20.0);
+      EXPECT_DOUBLE_EQ(r[2].points[1].x, 1.0);
+    }
+  }
+}
+
+TEST(Surfaces, BoundedSurfaceBoundaryAndBoundedPlane) {
+  IgesBuilder b;
+  const int pcurve = add_child(b, 126, kBezier);
+  const int model = add_child(b, 126, kQuarter);
+  const int boundary = add_child(b, 141, "141,1,2,0,1," + ptr(model) + ",1,1," + ptr(pcurve) + ";");
+  b.add(143, "143,1,0,1," + ptr(boundary) + ";");
+  const int frame = add_child(b, 110, "110,0.,0.,0.,0.,7.,0.;");
+  b.add(108, "108,0.,0.,1.,0.," + ptr(frame) + ",0.,0.,0.,1.;");
+  b.add(108, "108,0.,0.,1.,0.,0,0.,0.,0.,1.;");  // unbounded: nothing
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, "");
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].type, "POLYLINE");
+  for (const XYZ& p : r[0].points) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 2e-6);
+  EXPECT_EQ(r[1].type, "LINE");
+}
+
+TEST(Surfaces, CurveOnSurfaceWithoutModelCurveGivesOneMessagePerFile) {
+  IgesBuilder b;
+  const int pcurve = add_child(b, 126, kBezier);
+  b.add(142, "142,0,0," + ptr(pcurve) + ",0,1;");
+  b.add(142, "142,0,0," + ptr(pcurve) + ",0,1;");
+  b.add(110, kLine);
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, msg("curve on surface without model-space curve"));
+  EXPECT_EQ(dxf_records(c.dxf).size(), 1u);
+}
+
+// A BRep solid of one shell with two faces whose loops share the edge list:
+// each of its three edges is drawn once.
+TEST(Brep, SolidDrawsEveryEdgeOfItsEdgeListsOnce) {
+  IgesBuilder b;
+  const int e1 = add_child(b, 110, "110,0.,0.,0.,1.,0.,0.;");
+  const int e2 = add_child(b, 110, "110,1.,0.,0.,1.,1.,0.;");
+  const int e3 = add_child(b, 126, kQuarter);
+  const int vertices = add_child(b, 502, "502,2,0.,0.,0.,1.,0.,0.;");
+  const std::string v = ptr(vertices);
+  const int edges = add_child(b, 504,
+                              "504,3," + ptr(e1) + "," + v + ",1," + v + ",2," + ptr(e2) + "," + v +
+                                  ",2," + v + ",1," + ptr(e3) + "," + v + ",1," + v + ",2;");
+  const std::string el = ptr(edges);
+  // Two edges of the loop each; the second has a parameter-space curve.
+  const int pcurve = add_child(b, 126, kBezier);
+  const int loop1 = add_child(b, 508, "508,2,0," + el + ",1,1,0,0," + el + ",2,1,0;");
+  const int loop2 =
+      add_child(b, 508, "508,2,0," + el + ",2,1,0,0," + el + ",3,1,1,0," + ptr(pcurve) + ";");
+  const int face1 = add_child(b, 510, "510,0,1,1," + ptr(loop1) + ";");
+  const int face2 = add_child(b, 510, "510,0,1,1," + ptr(loop2) + ";");
+  const int shell = add_child(b, 514, "514,2," + ptr(face1) + ",1," + ptr(face2) + ",1;");
+  b.add(186, "186," + ptr(shell) + ",1,0;");
+  for (int dep : {0, 1}) {
+    SCOPED_TRACE(dep);
+    Options opt = curves();
+    opt.foutdep = dep;
+    const Conversion c = convert_string(b.str(), opt);
+    EXPECT_EQ(c.messages, "");
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].type, "LINE");
+    EXPECT_EQ(r[1].type, "LINE");
+    EXPECT_EQ(r[2].type, "POLYLINE");
+    for (const XYZ& p : r[2].points) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 2e-6);
+  }
+}
+
+// Malformed entities: the message, nothing drawn for them, and the line
+// after them still drawn.
+TEST(Curves, MalformedEntitiesGiveAMessageAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>>
+        entities;  // type, parameters (% = pointer to the first)
+    std::string messages;
+  };
+  const std::string wrong_bspline = msg("wrong B-spline curve");
+  const std::string wrong_conic = msg("wrong conic arc");
+  const std::string wrong_offset = msg("wrong offset curve");
+  const std::string wrong_boundary = msg("wrong surface boundary");
+  const std::string wrong_brep = msg("wrong BRep entity");
+  const Case cases[] = {
+      {"B-spline with a zero weight",
+       {{126, "126,2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.,0.,1.,0.,0.,0.,1.,2.,0.,2.,0.,0.,0.,1.;"}},
+       wrong_bspline},
+      {"B-spline with decreasing knots",
+       {{126, "126,2,2,1,0,1,0,0.,0.,0.,1.,0.5,1.,1.,1.,1.,0.,0.,0.,1.,2.,0.,2.,0.,0.,0.,1.;"}},
+       wrong_bspline},
+      {"B-spline of degree 0",
+       {{126, "126,2,0,1,0,1,0,0.,1.,2.,3.,1.,1.,1.,0.,0.,0.,1.,2.,0.,2.,0.,0.,0.,1.;"}},
+       wrong_bspline},
+      {"B-spline with fewer points than its degree needs",
+       {{126, "126,1,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,0.,0.,0.,1.,2.,0.,0.,1.;"}},
+       wrong_bspline},
+      {"B-spline whose range leaves the knots",
+       {{126, "126,2,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,2.,0.,2.,0.,0.,0.,2.;"}},
+       wrong_bspline},
+      {"B-spline whose count runs past its parameters",
+       {{126, "126,30000,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,2.;"}},
+       wrong_bspline},
+      {"B-spline whose parameters end early",
+       {{126, "126,2,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,2.,0.,2.;"}},
+       wrong_bspline},
+      {"B-spline with an infinite point",
+       {{126, "126,2,2,1,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.D999,2.,0.,2.,0.,0.,0.,1.;"}},
+       wrong_bspline},
+      {"conic without a quadratic part",
+       {{104, "104,0.,0.,0.,1.,1.,0.,0.,0.,0.,1.,-1.;"}},
+       wrong_conic},
+      {"conic without real points", {{104, "104,1.,0.,1.,0.,0.,1.,0.,1.,0.,0.,1.;"}}, wrong_conic},
+      {"conic of two lines", {{104, "104,1.,0.,-1.,0.,0.,0.,0.,1.,1.,2.,2.;"}}, wrong_conic},
+      {"conic with an infinite coefficient",
+       {{104, "104,1.,0.,1.D999,0.,0.,-1.,0.,1.,0.,0.,1.;"}},
+       wrong_conic},
+      {"parabola from a point to itself",
+       {{104, "104,1.,0.,0.,0.,-1.,0.,0.,1.,1.,1.,1.;"}},
+       wrong_conic},
+      {"conic whose parameters end early", {{104, "104,1.,0.,1.,0.,0.,-4.,0.,2.;"}}, wrong_conic},
+      {"offset of varying distance",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {130, "130,%,2,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
+       msg("offset curve of varying distance")},
+      {"offset with an even base pointer",
+       {{130, "130,2,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
+       wrong_offset},
+      {"offset with a base pointer past the directory",
+       {{130, "130,999,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
+       wrong_offset},
+      {"offset with an empty range",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,1.,1.;"}},
+       wrong_offset},
+      {"offset without a normal",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,0.,0.,1.;"}},
+       wrong_offset},
+      {"offset of a base it cannot follow",
+       {{116, "116,0.,0.,0.,0;"}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
+       msg("offset of this curve type not drawn")},
+      {"trimmed surface with an even boundary pointer", {{144, "144,0,1,0,4;"}}, wrong_boundary},
+      {"trimmed surface with a negative boundary pointer",
+       {{144, "144,0,1,1,-3,5;"}},
+       wrong_boundary + msg("wrong directory pointer")},
+      {"trimmed surface whose inner count runs past its parameters",
+       {{144, "144,0,1,40000,0;"}},
+       wrong_boundary},
+      {"bounded surface whose boundaries end early", {{143, "143,1,0,3,1;"}}, wrong_boundary},
+      {"trimmed surface that is its own boundary",
+       {{144, "144,0,1,0,1;"}},
+       msg("circular reference")},
+      {"BRep solid whose shell is a line",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {186, "186,%,1,0;"}},
+       wrong_brep},
+      {"BRep shell with an even face pointer", {{514, "514,1,2,1;"}}, wrong_brep},
+      {"BRep face whose loop count runs past its parameters",
+       {{510, "510,0,30000,1,3;"}},
+       wrong_brep},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    IgesBuilder b;
+    int first = 0;
+    for (const auto& [type, params] : k.entities) {
+      std::string p = params;
+      const size_t at = p.find('%');
+      if (at != std::string::npos) p.replace(at, 1, ptr(first));
+      const int de = first == 0 && k.entities.size() > 1 ? add_child(b, type, p) : b.add(type, p);
+      if (first == 0) first = de;
+    }
+    b.add(110, "110,0.,0.,0.,1.,0.,0.;");
+    const Conversion c = convert_string(b.str(), curves());
+    EXPECT_FALSE(c.fatal);
+    EXPECT_EQ(c.messages, k.messages);
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].type, "LINE");
+  }
+}
+
+// A curve that needs more chords than the bound counts its points as work:
+// with a small work bound for the file the run ends in the program's way.
+TEST(Curves, CurvePointsCountAsWork) {
+  IgesBuilder b;
+  b.add(126, kQuarter);
+  Options opt = curves();
+  opt.dvscale = 1e-8;  // 16,384 chords for the quarter of radius 5
+  const Conversion free_run = convert_string(b.str(), opt);
+  EXPECT_EQ(free_run.messages, "");
+  opt.work_bound = 5000;
+  const Conversion bounded = convert_string(b.str(), opt);
+  EXPECT_TRUE(bounded.fatal);
+  EXPECT_EQ(bounded.messages, msg("too much work for this file"));
+}
+
+TEST(Curves, ToleranceThatCannotBeMetGivesAMessagePerCurve) {
+  IgesBuilder b;
+  b.add(126, kBezier);
+  b.add(104, "104,1.,0.,4.,0.,0.,-16.,0.,4.,0.,-4.,0.;");
+  b.add(110, kLine);
+  Options opt = curves();
+  opt.dvscale = 0;
+  const Conversion c = convert_string(b.str(), opt);
+  EXPECT_FALSE(c.fatal);
+  EXPECT_EQ(c.messages, msg("cannot divide curve") + msg("cannot divide curve"));
+  EXPECT_EQ(dxf_records(c.dxf).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrin::test

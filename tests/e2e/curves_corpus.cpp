@@ -1,0 +1,83 @@
+// Modern solid models of the corpus under the curves option: every edge of
+// their trimmed surfaces drawn once from its model-space curve, none of the
+// parameter-space curves, the same under +D; and curve files cut at every
+// record end in the program's own way.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/convert_string.hpp"
+#include "support/dxf_records.hpp"
+#include "support/run_program.hpp"
+
+namespace tavrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, int> count_records(const std::string& dxf) {
+  std::map<std::string, int> n;
+  for (const DxfRecord& r : dxf_records(dxf)) ++n[r.type];
+  return n;
+}
+
+TEST(CurvesCorpus, SolidModelsDrawTheModelSpaceCurvesOfTheirSurfaces) {
+  const fs::path corpus = TAVRIN_CORPUS_DIR;
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  struct Case {
+    const char* file;
+    std::map<std::string, int> records;
+    bool same_under_d;
+  };
+  // Counted from the files: the model-space curves (C) of the curves on
+  // surfaces are composite curves of, in bearing.igs, 913 B-splines and 12
+  // lines (its other 127 B-splines, in composites with use flag 00, are
+  // parameter-space curves); in gbextsurf.igs 52 B-splines, 32 arcs that do
+  // not lie in the XY plane (so polylines) and 28 lines. gbextsurf.igs
+  // places its surfaces through a subfigure, which +D does not follow.
+  const Case cases[] = {
+      {"bearing.igs", {{"LINE", 12}, {"POLYLINE", 913}}, true},
+      {"gbextsurf.igs", {{"LINE", 28}, {"POLYLINE", 84}}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string iges = read_file(corpus / c.file);
+    for (int dep : {0, 1}) {
+      if (dep && !c.same_under_d) continue;
+      SCOPED_TRACE(std::string(c.file) + (dep ? " +D" : ""));
+      Options opt;
+      opt.curves = true;
+      opt.foutdep = dep;
+      const Conversion got = convert_string(iges, opt);
+      EXPECT_FALSE(got.fatal);
+      EXPECT_EQ(got.messages, "");
+      EXPECT_EQ(count_records(got.dxf), c.records);
+    }
+    // Without the option, nothing of them is drawn.
+    EXPECT_TRUE(count_records(convert_string(iges).dxf).empty());
+  }
+}
+
+TEST(CurvesCorpus, CurveFilesCutAtEveryRecord) {
+  const fs::path corpus = TAVRIN_CORPUS_DIR;
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  for (const char* name : {"curves.igs", "nentity.igs"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = read_file(corpus / name);
+    Options opt;
+    opt.curves = true;
+    for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) {
+      const Conversion c = convert_string(whole.substr(0, at + 1), opt);
+      // Every message is the program's own line; a fatal one ends it.
+      for (size_t p = 0; p < c.messages.size(); p = c.messages.find('\n', p) + 1) {
+        ASSERT_EQ(c.messages.compare(p, 20, "**//** error **//** "), 0) << at;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::test

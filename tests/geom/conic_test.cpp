@@ -1,0 +1,127 @@
+// Conics: the kind found from the coefficients alone, the frame worked by
+// hand, points that satisfy the equation, projection of end points, and the
+// degenerate coefficients refused.
+
+#include "geom/conic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace tavrin {
+namespace {
+
+struct Coefficients {
+  double A, B, C, D, E, F;
+  double at(XYZ p) const {
+    return A * p.x * p.x + B * p.x * p.y + C * p.y * p.y + D * p.x + E * p.y + F;
+  }
+};
+
+TEST(ClassifyConic, KindsAndFramesWorkedByHand) {
+  struct Case {
+    const char* what;
+    Coefficients k;
+    ConicKind kind;
+    XYZ o;
+    double a, b;
+  };
+  const Case cases[] = {
+      // x^2/16 + y^2/4 = 1, as exporters write it in form 0.
+      {"axis-parallel ellipse", {1, 0, 4, 0, 0, -16}, ConicKind::kEllipse, {0, 0, 2}, 4, 2},
+      // (x-1)^2 + y^2 = 4.
+      {"circle off the origin", {1, 0, 1, -2, 0, -3}, ConicKind::kEllipse, {1, 0, 2}, 2, 2},
+      // x^2 - y^2 = 1.
+      {"hyperbola opening along x", {1, 0, -1, 0, 0, -1}, ConicKind::kHyperbola, {0, 0, 2}, 1, 1},
+      // y^2/4 - x^2 = 1 about (3, 0): the transverse axis is y.
+      {"hyperbola opening along y", {-4, 0, 1, 24, 0, -40}, ConicKind::kHyperbola, {3, 0, 2}, 2, 1},
+      // y = x^2 - 2x + 3: vertex (1, 2), and t^2 along v.
+      {"parabola", {1, 0, 0, -2, -1, 3}, ConicKind::kParabola, {1, 2, 2}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Conic> q = classify_conic(c.k.A, c.k.B, c.k.C, c.k.D, c.k.E, c.k.F, 2.0);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(q->kind, c.kind);
+    EXPECT_NEAR(q->o.x, c.o.x, 1e-12);
+    EXPECT_NEAR(q->o.y, c.o.y, 1e-12);
+    EXPECT_EQ(q->o.z, 2.0);
+    EXPECT_NEAR(std::fabs(q->a), c.a, 1e-12);
+    if (c.kind != ConicKind::kParabola) {
+      EXPECT_NEAR(q->b, c.b, 1e-12);
+    }
+  }
+}
+
+TEST(ClassifyConic, PointsSatisfyTheEquationAndTurnCounterClockwise) {
+  // Rotated and moved conics of every kind: an ellipse of axes 5 and 2 at 30
+  // degrees about (1, -2); a hyperbola x y = 4; a parabola at 45 degrees.
+  const Coefficients cases[] = {
+      {0.0925, -0.1818653347947321, 0.19750000000000004, -0.5487306695894643, 0.9718653347947322,
+       0.2462306695894645},
+      {0, 1, 0, 0, 0, -4},
+      {0.5, -1, 0.5, -std::sqrt(2.0), -std::sqrt(2.0), 0},
+      {2, 0.5, 3, 1, -1, -10},
+  };
+  for (const Coefficients& k : cases) {
+    const std::optional<Conic> q = classify_conic(k.A, k.B, k.C, k.D, k.E, k.F, 0.0);
+    ASSERT_TRUE(q.has_value());
+    // The frame is a rotation: v is u turned counter-clockwise.
+    EXPECT_NEAR(q->u.x * q->u.x + q->u.y * q->u.y, 1, 1e-14);
+    EXPECT_NEAR(q->v.x, -q->u.y, 1e-15);
+    EXPECT_NEAR(q->v.y, q->u.x, 1e-15);
+    for (double t = -1.5; t <= 1.5; t += 0.25) {
+      const XYZ p = conic_point(*q, t);
+      EXPECT_NEAR(k.at(p), 0.0, 1e-9) << t;
+      const std::optional<double> back = conic_parameter(*q, p);
+      ASSERT_TRUE(back.has_value());
+      EXPECT_NEAR(*back, t, 1e-9);
+    }
+  }
+}
+
+TEST(ConicParameter, EndPointsOffTheCurveAreProjected) {
+  const Conic e = *classify_conic(1, 0, 4, 0, 0, -16, 0);  // a = 4, b = 2
+  // Along the ray from the centre: (8, 0) lands on (4, 0), (0, 1) on (0, 2).
+  EXPECT_NEAR(*conic_parameter(e, {8, 0, 0}), 0.0, 1e-15);
+  EXPECT_NEAR(*conic_parameter(e, {0, 1, 0}), std::acos(-1.0) / 2, 1e-15);
+  EXPECT_FALSE(conic_parameter(e, {0, 0, 0}).has_value());
+
+  Conic h = *classify_conic(1, 0, -1, 0, 0, -1, 0);
+  h.branch = hyperbola_branch(h, {-2, 0, 0});
+  EXPECT_EQ(h.branch, -1.0);
+  EXPECT_NEAR(*conic_parameter(h, {-3, 0, 0}), 0.0, 1e-15);
+  EXPECT_FALSE(conic_parameter(h, {3, 0, 0}).has_value());   // the other branch
+  EXPECT_FALSE(conic_parameter(h, {-1, 2, 0}).has_value());  // outside the asymptotes
+
+  // A parabola projects along its axis: (2, 100) lands on (2, 3).
+  const Conic p = *classify_conic(1, 0, 0, -2, -1, 3, 0);
+  const XYZ on = conic_point(p, *conic_parameter(p, {2, 100, 0}));
+  EXPECT_NEAR(on.x, 2, 1e-12);
+  EXPECT_NEAR(on.y, 3, 1e-12);
+}
+
+TEST(ClassifyConic, DegenerateCoefficientsAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    Coefficients k;
+  };
+  const Case cases[] = {
+      {"no quadratic part", {0, 0, 0, 1, 1, 1}},   {"nothing at all", {0, 0, 0, 0, 0, 0}},
+      {"no real points", {1, 0, 1, 0, 0, 1}},      {"a single point", {1, 0, 1, 0, 0, 0}},
+      {"two crossing lines", {1, 0, -1, 0, 0, 0}}, {"two parallel lines", {1, 0, 0, 0, 0, -1}},
+      {"a double line", {1, 0, 0, 0, 0, 0}},       {"not a number", {1, 0, nan, 0, 0, -1}},
+      {"infinite", {1, 0, 1, inf, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(classify_conic(c.k.A, c.k.B, c.k.C, c.k.D, c.k.E, c.k.F, 0).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
