@@ -458,10 +458,10 @@ TEST(Levels, StatusOfTheEntriesReadWithoutAMessage) {
   constexpr uint8_t B = IgesFile::kBlanked;
   constexpr uint8_t S = IgesFile::kSubordinate;
   const Case cases[] = {
-      {"00000000", -1, W},      {"01000000", -1, W | B}, {"00010000", -1, W | S},
-      {"00020000", -1, W},      {"00030000", -1, W | S}, {"00070000", -1, W | S},
+      {"00000000", -1, W},         {"01000000", -1, W | B}, {"00010000", -1, W | S},
+      {"00020000", -1, W},         {"00030000", -1, W | S}, {"00070000", -1, W | S},
       {"01030000", -1, W | B | S}, {"99000000", -1, W | B}, {"  01  00", -1, W | S},
-      {"01010000", 116, 0},     {"00000000", 116, 0},
+      {"01010000", 116, 0},        {"00000000", 116, 0},
   };
   IgesBuilder b;
   for (const Case& c : cases) {
