@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string_view>
+#include <tuple>
 
 #include "igs/diagnostics.hpp"
 
@@ -27,6 +27,10 @@ namespace {
 constexpr std::string_view kMarker = ".tavrin-";
 constexpr size_t kRandom = 6;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// The bytes of the output's name kept in its temporary file's name, so that
+// a name as long as the directory takes still has one: the rest of a longer
+// name is cut off (the random part keeps such names apart).
+constexpr size_t kNameRoom = NAME_MAX - 1 - kMarker.size() - kRandom;
 
 // The temporary files a signal must remove. A signal handler can reach no
 // object, so this one table serves the whole process: a slot is claimed
@@ -38,16 +42,14 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 namespace signal_registry {
 
 enum : int { kFree = 0, kFilling = 1, kLive = 2 };
-constexpr size_t kSlots = 64;
+constexpr size_t kSlots = kMaxAtomicOutputs;
 constexpr size_t kPathMax = PATH_MAX;
 
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[kPathMax] = {};
-};
+// The states apart from the paths, so that a search for a free slot and the
+// handler's pass read a few pages, not the paths of every slot.
+std::atomic<int> states[kSlots];
+char paths[kSlots][kPathMax];
 static_assert(std::atomic<int>::is_always_lock_free, "slot states are read in a signal handler");
-
-Slot slots[kSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The dispositions found at installation, restored before the signal is
@@ -67,8 +69,8 @@ void on_signal(int sig) {
   stopping.store(true);
   while (creating.load() != 0) {
   }
-  for (Slot& s : slots) {
-    if (s.state.load(std::memory_order_acquire) == kLive) ::unlink(s.path);
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (states[i].load(std::memory_order_acquire) == kLive) ::unlink(paths[i]);
   }
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     if (kSignals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
@@ -116,11 +118,11 @@ int add(const std::string& path) {
   if (path.size() >= kPathMax) return -1;
   for (size_t i = 0; i < kSlots; ++i) {
     int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+    if (!states[i].compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
       continue;
     }
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].state.store(kLive, std::memory_order_release);
+    std::memcpy(paths[i], path.c_str(), path.size() + 1);
+    states[i].store(kLive, std::memory_order_release);
     return static_cast<int>(i);
   }
   return -1;
@@ -128,7 +130,7 @@ int add(const std::string& path) {
 
 void remove(int slot) {
   if (slot < 0) return;
-  slots[static_cast<size_t>(slot)].state.store(kFree, std::memory_order_release);
+  states[static_cast<size_t>(slot)].store(kFree, std::memory_order_release);
 }
 
 }  // namespace signal_registry
@@ -170,6 +172,26 @@ std::pair<std::string, std::string> split(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// The file path leads to, as an open that creates it would find it: while
+// the last name is a link, the link's target (a relative one taken from the
+// link's directory), whether or not that exists. False after 40 links,
+// where such an open fails (ELOOP).
+bool follow_links(std::string path, std::string& file) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      file = path;
+      return true;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return false;
+    const std::string_view to(target, static_cast<size_t>(n));
+    path = to[0] == '/' ? std::string(to) : split(path).first + std::string(to);
+  }
+  return false;
+}
+
 }  // namespace
 
 void remove_stale_temporaries(const std::string& dir) {
@@ -194,28 +216,42 @@ void remove_stale_temporaries(const std::string& dir) {
   ::closedir(d);
 }
 
+int create_removed_on_signals(const std::string& path, int& slot) {
+  slot = -1;
+  sigset_t mask;
+  if (!signal_registry::begin_creation(mask)) {
+    errno = EINTR;
+    return -1;
+  }
+  // The signals are blocked in this thread and the handler waits for the
+  // creation to end, so the file is entered only once it is ours: a file
+  // that existed before is never removed.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int err = errno;
+  if (fd >= 0) slot = signal_registry::add(path);
+  signal_registry::end_creation(mask);
+  errno = err;
+  return fd;
+}
+
+void keep_on_signals(int slot) {
+  signal_registry::remove(slot);
+}
+
 AtomicOutput::~AtomicOutput() {
   discard();
 }
 
 bool AtomicOutput::open(const std::string& path, bool clean_directory) {
   discard();
-  path_ = path;
   direct_ = false;
+  // A link stays a link: the file it leads to is the one replaced, or
+  // created when it does not exist.
+  if (!follow_links(path, path_)) return false;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      direct_ = true;
-      return true;
-    }
-    // A link stays a link: the file it leads to is the one replaced.
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path_ = real;
-        std::free(real);
-      }
-    }
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    direct_ = true;
+    return true;
   }
   const auto [dir, name] = split(path_);
   if (clean_directory) remove_stale_temporaries(dir);
@@ -230,7 +266,7 @@ bool AtomicOutput::create_temporary(const std::string& dir, const std::string& n
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = dir;
     temp += '.';
-    temp += name;
+    temp += std::string_view(name).substr(0, kNameRoom);
     temp += kMarker;
     temp += random_suffix();
     // Listed before it exists, so a signal that comes while it is being made
@@ -268,6 +304,17 @@ void AtomicOutput::commit(bool replace) {
   if (direct_ || lock_fd_ < 0) return;
   bool placed = false;
   bool existed = false;
+  // The file replaced keeps its mode, and its owner and group as far as
+  // they may be given (root gives both; others the group, when it is one of
+  // theirs), as when a run writes it in place. Where they may not, the file
+  // is this process's. Set-id bits are not taken over: writing in place
+  // clears them.
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    std::ignore = ::fchown(lock_fd_, old.st_uid, old.st_gid) == 0 ||
+                  ::fchown(lock_fd_, static_cast<uid_t>(-1), old.st_gid) == 0;
+    ::fchmod(lock_fd_, old.st_mode & 0777);
+  }
   if (::fsync(lock_fd_) == 0) {
     if (replace) {
       placed = ::rename(temp_.c_str(), path_.c_str()) == 0;

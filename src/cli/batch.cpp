@@ -137,11 +137,17 @@ FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileSe
   } else {
     struct stat ist {};
     struct stat ost {};
-    if (!fs.force && ::stat(in.path.c_str(), &ist) == 0 && S_ISREG(ist.st_mode) &&
-        ::stat(in.output.c_str(), &ost) == 0 && newer(ost, ist)) {
+    const bool found = ::stat(in.path.c_str(), &ist) == 0;
+    if (found && !S_ISREG(ist.st_mode)) {
+      // Replaced by a pipe or a device since it was found: opening it could
+      // wait for ever.
+      outcome.error = "not a regular file";
+    } else if (!fs.force && found && ::stat(in.output.c_str(), &ost) == 0 && newer(ost, ist)) {
       outcome.result = BatchResult::skipped;
       return outcome;
     }
+  }
+  if (outcome.error.empty()) {
     try {
       convert_atomically(in, opt, fs, start, diag, outcome);
       outcome.result = BatchResult::converted;
@@ -154,6 +160,35 @@ FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileSe
   if (!outcome.error.empty()) outcome.messages += Diagnostics::line(outcome.error);
   outcome.seconds = seconds_since(start);
   return outcome;
+}
+
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
 }
 
 std::string progress_line(size_t done, size_t total, size_t failed, int64_t bytes_done,
@@ -239,11 +274,12 @@ class Collector {
 
  private:
   void print_block(const std::string& path, const std::string& messages) {
+    const std::string prefix = escape_controls(path) + ": ";
     size_t at = 0;
     while (at < messages.size()) {
       size_t end = messages.find('\n', at);
       end = end == std::string::npos ? messages.size() : end + 1;
-      console_.err_raw(path + ": ");
+      console_.err_raw(prefix);
       console_.err_text(std::string_view(messages).substr(at, end - at));
       at = end;
     }
@@ -285,10 +321,21 @@ class Collector {
 
 int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std::string>& args,
               Console& console) {
-  BatchReport report(opt.report, args);
+  std::vector<BatchInput> found = collect_inputs(bs.inputs, bs.out);
+  // The report is checked against every input and output, those of the
+  // other shards too, before one byte of it is written.
+  BatchReport report(args);
+  if (!opt.report.empty()) {
+    report.open(opt.report);
+    if (report.abandon_if_among(found)) {
+      console.err_text(Diagnostics::line("Report-file is Input-file or Output-file"));
+      return 2;
+    }
+    report.start();
+  }
   std::vector<BatchInput> inputs;
   int64_t bytes_total = 0;
-  for (BatchInput& in : collect_inputs(bs.inputs, bs.out)) {
+  for (BatchInput& in : found) {
     if (!in_shard(in, bs.shard_index, bs.shard_count)) continue;
     bytes_total += in.bytes;
     inputs.push_back(std::move(in));

@@ -7,12 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "cli/atomic_output.hpp"
 #include "cli/batch_inputs.hpp"
 #include "cli/console.hpp"
 #include "convert/options.hpp"
 #include "convert/tally.hpp"
 
 namespace tavrin {
+
+// The most files converted at a time. Each holds one output open, and every
+// one of them must be removed by a signal.
+inline constexpr unsigned kMaxJobs = 1024;
+static_assert(kMaxJobs <= kMaxAtomicOutputs, "every job's temporary file has its signal slot");
 
 // The settings of a batch run, beside the conversion options that apply to
 // every file.
@@ -73,6 +79,12 @@ struct FileSettings {
 // calls on several threads at once share nothing.
 FileOutcome convert_input(const BatchInput& in, const Options& opt, const FileSettings& fs);
 
+// A path as it heads each line of its messages: a line feed, a carriage
+// return and a tab become \n, \r and \t, other control bytes \xHH, so a
+// name cannot break its block into lines that look like another's. Every
+// other byte is kept (a Shift-JIS name's 0x5C included).
+std::string escape_controls(std::string_view text);
+
 // The one-line progress display: files done of total, failures, input MB/s
 // and time left ("--" until a rate is known).
 std::string progress_line(size_t done, size_t total, size_t failed, int64_t bytes_done,
@@ -84,7 +96,8 @@ std::string summary_line(size_t converted, size_t skipped, size_t failed, double
 // on `jobs` threads, prints each file's messages as one block prefixed by
 // its input path, a progress line when standard error is a terminal, and the
 // summary. `args` are the program's arguments, for the report. Returns 0
-// when every input converted or was skipped, 1 when any failed.
+// when every input converted or was skipped, 1 when any failed, and 2,
+// converting nothing, when the report file is one of the inputs or outputs.
 int run_batch(const BatchSettings& bs, const Options& opt, const std::vector<std::string>& args,
               Console& console);
 

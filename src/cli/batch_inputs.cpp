@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace tavrin {
 
@@ -35,6 +38,34 @@ std::string base_name(const std::string& path) {
 std::string dir_part(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Fills in what the file at in.path is, through links: its identity, its
+// size, and the failure of a name that is not a regular file. A name that
+// leads nowhere is left to fail when it is opened.
+void identify(BatchInput& in) {
+  struct stat st {};
+  if (::stat(in.path.c_str(), &st) != 0) return;
+  in.dev = static_cast<uint64_t>(st.st_dev);
+  in.ino = static_cast<uint64_t>(st.st_ino);
+  if (!S_ISREG(st.st_mode)) {
+    in.error = "not a regular file";
+    return;
+  }
+  in.bytes = static_cast<int64_t>(st.st_size);
+}
+
+// What tells two outputs apart: the identity of the directory they go to
+// and their name when it exists, so "d/x.DXF", "./d/x.DXF" and "l/x.DXF"
+// through a link to d are one; else the path made lexically normal.
+std::string output_identity(const std::string& output) {
+  const std::string dir = dir_part(output);
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" +
+           output.substr(dir.size());
+  }
+  return std::filesystem::path(output).lexically_normal().string();
 }
 
 // The searching of one directory argument.
@@ -73,7 +104,7 @@ class Walk {
       in.key = sub;
       const std::string out_dir = out_dir_.empty() ? dir_part(path) : join(out_dir_, dir_part(sub));
       in.output = out_dir + batch_output_name(name);
-      in.bytes = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+      identify(in);
       found_.push_back(std::move(in));
     }
   }
@@ -127,19 +158,28 @@ std::vector<BatchInput> collect_inputs(const std::vector<std::string>& args,
     in.key = arg;
     const std::string name = base_name(arg);
     in.output = (out_dir.empty() ? dir_part(arg) : join(out_dir, "")) + batch_output_name(name);
-    in.bytes = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+    identify(in);
     found.push_back(std::move(in));
   }
+  // A file found again is dropped; the first finding keeps its shard key, so
+  // the shards do not change with the order of the rest.
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  std::vector<BatchInput> kept;
+  kept.reserve(found.size());
+  for (BatchInput& in : found) {
+    if ((in.dev != 0 || in.ino != 0) && !seen.emplace(in.dev, in.ino).second) continue;
+    kept.push_back(std::move(in));
+  }
+  found = std::move(kept);
   std::unordered_map<std::string, size_t> first;
   for (size_t i = 0; i < found.size(); ++i) {
     if (found[i].output.empty()) continue;
-    const auto [it, fresh] = first.emplace(found[i].output, i);
+    const auto [it, fresh] = first.emplace(output_identity(found[i].output), i);
     if (fresh) continue;
     BatchInput& a = found[it->second];
     BatchInput& b = found[i];
-    const std::string taken = "output " + b.output + " also taken by ";
-    if (a.error.empty()) a.error = taken + b.path;
-    b.error = taken + a.path;
+    if (a.error.empty()) a.error = "output " + a.output + " also taken by " + b.path;
+    b.error = "output " + b.output + " also taken by " + a.path;
   }
   return found;
 }

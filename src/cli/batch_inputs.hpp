@@ -25,20 +25,29 @@ struct BatchInput {
                        // for a file argument the name as typed
   std::string output;  // the DXF to write
   int64_t bytes = 0;   // the input's size when it was found
+  // The file's identity when it was found (0/0 when it could not be stat'ed).
+  uint64_t dev = 0;
+  uint64_t ino = 0;
   // Set when the input cannot be converted at all (an unreadable directory
-  // below an argument, an argument that does not exist, an output name
+  // below an argument, a name that is not a regular file, an output name
   // shared with another input); the text of its failure.
   std::string error;
 };
 
 // Every input named by the arguments, in argument order and, below a
 // directory, in byte order of the names at each level. A directory is
-// searched recursively for drawing names; a symbolic link found there is
-// taken for what its name says and never followed into, so a loop of links
-// cannot hold the search. An argument that is a file is an input whatever
-// its name. With `out_dir` empty each output goes beside its input; else the
-// tree below each directory argument is mirrored under out_dir and a file
-// argument's output goes to out_dir itself. Inputs that map to one output
+// searched recursively for drawing names (a directory named like a drawing
+// is searched too); a symbolic link found there is never followed into, so
+// a loop of links cannot hold the search. An argument that is a file is an
+// input whatever its name. Only regular files (through links) are read: a
+// pipe, a device or a directory behind a link is an input that fails with
+// "not a regular file", as a pipe would hold its reader for ever. A file
+// found more than once (named twice, or named and found below a directory
+// also named, or reached through another link) is kept where it is found first only.
+// With `out_dir` empty each output goes beside its input; else the tree
+// below each directory argument is mirrored under out_dir and a file
+// argument's output goes to out_dir itself. Inputs whose outputs are one
+// file (the same name in the same directory, however the path is spelled)
 // are each given an error naming the other.
 std::vector<BatchInput> collect_inputs(const std::vector<std::string>& args,
                                        const std::string& out_dir);

@@ -34,10 +34,22 @@ std::string single_line(std::string_view json) {
   return out;
 }
 
-BatchReport::BatchReport(const std::string& path, std::vector<std::string> args)
-    : args_(std::move(args)) {
-  if (path.empty()) return;
-  f_ = std::fopen(path.c_str(), "w");
+void BatchReport::open(const std::string& path) {
+  if (!file_.open(path)) Diagnostics::errabort("Cannot open report-file");
+}
+
+bool BatchReport::abandon_if_among(const std::vector<BatchInput>& inputs) {
+  for (const BatchInput& in : inputs) {
+    if (file_.same_file_as(in.path) || (!in.output.empty() && file_.same_file_as(in.output))) {
+      file_.abandon();
+      return true;
+    }
+  }
+  return false;
+}
+
+void BatchReport::start() {
+  f_ = file_.release_as_stream();
   if (f_ == nullptr) Diagnostics::errabort("Cannot open report-file");
 }
 
@@ -63,6 +75,8 @@ void BatchReport::add(const BatchInput& in, const FileOutcome& outcome, const Op
   if (outcome.tally) {
     r.entities = outcome.tally->counts(opt);
     r.dxf = outcome.tally->records;
+  } else {
+    r.counted = false;
   }
   r.result = result_name(outcome.result);
   const std::string line = single_line(report_json(r)) + "\n";

@@ -61,7 +61,7 @@ void set_out(CommandLine& cl, const LongOption& option, std::string_view value) 
 
 void set_jobs(CommandLine& cl, const LongOption& option, std::string_view value) {
   batch_option(cl, option, [&] {
-    cl.batch.jobs = static_cast<unsigned>(whole_number_value(option, value, 1, 1024));
+    cl.batch.jobs = static_cast<unsigned>(whole_number_value(option, value, 1, kMaxJobs));
   });
 }
 

@@ -67,6 +67,23 @@ void column(std::string& out, std::string_view left, std::string_view right) {
     line.assign(kIndent, ' ');
   }
 }
+
+// Whether --batch is among the options not yet read, after a fatal error
+// in the command line: a fault of the command line of a batch run is its
+// usage error whether it comes before --batch or after. The options end at
+// the first input name.
+bool batch_follows(ArgReader& reader) {
+  try {
+    while (const std::optional<std::string> arg = reader.nextarg()) {
+      if (*arg == "--batch") return true;
+      if (arg->empty() || ((*arg)[0] != '-' && (*arg)[0] != '+')) return false;
+    }
+  } catch (const FatalError&) {
+    // A response file further on that cannot be read ends the search.
+  }
+  return false;
+}
+
 }  // namespace
 
 void help(Console& console) {
@@ -136,8 +153,8 @@ int run_program(const std::vector<std::string>& args, Console& console) {
   CommandLine cl;
   // A fatal error while this is set is one of the command line itself.
   bool reading = true;
+  ArgReader reader(args);
   try {
-    ArgReader reader(args);
     read_arguments(reader, diag, cl);
     reading = false;
     opt = cl.opt;
@@ -193,7 +210,7 @@ int run_program(const std::vector<std::string>& args, Console& console) {
       finish_report(1);
     }
     status(1);
-    return reading && cl.batch.batch ? 2 : 1;
+    return reading && (cl.batch.batch || batch_follows(reader)) ? 2 : 1;
   }
 }
 

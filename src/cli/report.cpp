@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/atomic_output.hpp"
+
 namespace tavrin {
 
 namespace {
@@ -110,6 +112,16 @@ std::string grouped(int64_t v) {
   return v < 0 ? "-" + out : out;
 }
 
+// Ends the report object: the result of a batch input, then the brace.
+std::string close_object(std::string out, const RunReport& r) {
+  if (!r.result.empty()) {
+    out += ",\n  \"result\": ";
+    put_string(out, r.result);
+  }
+  out += "\n}\n";
+  return out;
+}
+
 }  // namespace
 
 std::string utf8_from_sjis(std::string_view sjis) {
@@ -174,7 +186,12 @@ std::string report_json(const RunReport& r) {
   char b[64];
   const double seconds = r.seconds >= 0.0 && r.seconds < 1e12 ? r.seconds : 0.0;
   out.append(b, std::to_chars(b, b + sizeof b, seconds, std::chars_format::fixed, 6).ptr);
-  out += ",\n  \"entities\": {";
+  out += ",\n  \"entities\": ";
+  if (!r.counted) {
+    out += "null,\n  \"dxf\": null";
+    return close_object(std::move(out), r);
+  }
+  out += "{";
   bool first = true;
   for (const auto& [type, c] : r.entities) {
     out += first ? "\n    \"" : ",\n    \"";
@@ -219,12 +236,7 @@ std::string report_json(const RunReport& r) {
     }
   }
   out += "\n  }";
-  if (!r.result.empty()) {
-    out += ",\n  \"result\": ";
-    put_string(out, r.result);
-  }
-  out += "\n}\n";
-  return out;
+  return close_object(std::move(out), r);
 }
 
 std::string report_summary(const std::map<int32_t, EntityCounts>& entities, const Options& opt) {
@@ -251,12 +263,13 @@ std::string report_summary(const std::map<int32_t, EntityCounts>& entities, cons
 }
 
 ReportFile::~ReportFile() {
-  if (fd_ >= 0) ::close(fd_);
+  abandon();
 }
 
 bool ReportFile::open(const std::string& path) {
+  abandon();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd_ = create_removed_on_signals(path, slot_);
   created_ = fd_ >= 0;
   if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   return fd_ >= 0;
@@ -272,8 +285,23 @@ bool ReportFile::same_file_as(const std::string& path) const {
 void ReportFile::abandon() noexcept {
   if (fd_ < 0) return;
   if (created_) ::unlink(path_.c_str());
+  keep_on_signals(slot_);
+  slot_ = -1;
   ::close(fd_);
   fd_ = -1;
+}
+
+std::FILE* ReportFile::release_as_stream() {
+  if (fd_ < 0) return nullptr;
+  const int fd = fd_;
+  fd_ = -1;
+  struct stat st {};
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0)) {
+    f = ::fdopen(fd, "w");
+  }
+  if (f == nullptr) ::close(fd);
+  return f;
 }
 
 bool ReportFile::write_and_close(std::string_view text) {
@@ -293,6 +321,9 @@ bool ReportFile::write_and_close(std::string_view text) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) ok = false;
+  // Written, whole or not, the report stays.
+  keep_on_signals(slot_);
+  slot_ = -1;
   return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct RunReport {
   double seconds = 0.0;
   std::map<int32_t, EntityCounts> entities;
   std::vector<std::pair<std::string, int64_t>> dxf;  // records written, by kind
+  // False for an input that was never read (a batch input skipped, or
+  // failed before its conversion began): "entities" and "dxf" are null.
+  bool counted = true;
   // Batch runs: "converted", "failed" or "skipped", written last; left out
   // when empty.
   std::string result;
@@ -50,7 +54,9 @@ std::string utf8_from_sjis(std::string_view sjis);
 
 // The report file: opened (created when missing) before the conversion, so
 // a name that cannot be written stops the run before it starts, and written
-// whole over its old content at the end.
+// whole over its old content at the end. A file open() created is removed
+// again when the run ends without writing it: by abandon(), when the object
+// goes, and by SIGINT, SIGTERM or SIGHUP until it is written.
 class ReportFile {
  public:
   ReportFile() = default;
@@ -62,16 +68,21 @@ class ReportFile {
   // Whether the file opened is the one that path names (the input, the
   // output): a report there would destroy it.
   bool same_file_as(const std::string& path) const;
-  // Closes the file, removing it when open() created it.
+  // Closes the file unwritten, removing it when open() created it.
   void abandon() noexcept;
   // Writes text over the file's content and closes it; false when any byte,
   // the truncation or the close failed.
   bool write_and_close(std::string_view text);
+  // Empties the file (when it is a regular one) and hands it over as a
+  // stream to be written bit by bit; nullptr when that fails, the file then
+  // closed. Either way this object holds it no more.
+  std::FILE* release_as_stream();
 
  private:
   int fd_ = -1;
   std::string path_;
   bool created_ = false;
+  int slot_ = -1;  // in the signal handler's table while created and unwritten
 };
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -42,9 +43,13 @@ class Converter {
 
   // Sets the work bound of igs: the options' one, or else the default.
   // tally, when given, receives which entries parents reached and which
-  // wrote records.
+  // wrote records. Under --aci the converter is the writer's colour lookup
+  // while it lives.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
             EntityTally* tally = nullptr);
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() { dxf_.set_colour_lookup(nullptr); }
 
   // Converts one top-level directory entry (the whole-document walk calls it).
   void convert_top(const DirectoryData& dd, int32_t ddp);
@@ -115,10 +120,11 @@ class Converter {
   // Notes in the tally that the entry at ddp wrote a record when the
   // writer's count has grown past before.
   void note_written(int32_t ddp, int64_t before);
-  // Under --aci: reads the colour definition that the (negative) colour
-  // number col points to and hands it to the writer; a pointer to anything
-  // but a colour definition gives no colour and one message per file.
-  void resolve_colour(int32_t col);
+  // Under --aci, the writer's colour lookup: the colour definition that the
+  // (negative) colour number col points to, read without moving the cursor
+  // (the writer asks in the middle of an entity). A pointer to anything but
+  // a well-formed colour definition gives none, and one message per file.
+  std::optional<ColourPercent> colour_definition(int32_t col);
 
   void convert_point(const DirectoryData& dd, const Trans& tr);
   void convert_line(const DirectoryData& dd, const Trans& tr);

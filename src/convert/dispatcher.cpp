@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 
 #include "convert/converter.hpp"
 #include "igs/numbers.hpp"
@@ -10,6 +11,7 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
     : opt_(opt), igs_(igs), dxf_(dxf), diag_(diag), tally_(tally), view_(opt.viewpnt) {
   ddNORG_ = DirectoryData{};
   ddNORG_.LVL = kProgramLevel;
+  if (opt_.aci) dxf_.set_colour_lookup([this](int32_t col) { return colour_definition(col); });
   chain_.reserve(kMaxNesting);
   igs_.set_work_bound(opt.work_bound > 0 ? opt.work_bound
                                          : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
@@ -29,24 +31,14 @@ void Converter::note_written(int32_t ddp, int64_t before) {
   if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(ddp);
 }
 
-void Converter::resolve_colour(int32_t col) {
-  // The pointer is -col; INT32_MIN has no positive counterpart, and an even
-  // pointer cannot start a directory entry.
+std::optional<ColourPercent> Converter::colour_definition(int32_t col) {
+  // The pointer is -col; INT32_MIN has no positive counterpart.
   const int32_t ddp = col == INT32_MIN ? 0 : -col;
-  const DirectoryData cd = ddp % 2 == 1 ? igs_.get_dd(ddp) : DirectoryData{};
-  if (cd.TYP != 314) {
-    if (!colour_reported_) diag_.errmsg("Wrong Directory Pointer(Color)");
-    colour_reported_ = true;
-    dxf_.define_colour(col, std::nullopt);
-    return;
-  }
-  igs_.set_pd(cd.PDP, cd.PLC);
-  igs_.getd_pd();  // entity type
-  ColourPercent c;
-  c.r = igs_.getd_pd();
-  c.g = igs_.getd_pd();
-  c.b = igs_.getd_pd();
-  dxf_.define_colour(col, c);
+  double rgb[3] = {};
+  if (igs_.peek_parameters(ddp, 314, rgb)) return ColourPercent{rgb[0], rgb[1], rgb[2]};
+  if (!colour_reported_) diag_.errmsg("Wrong Directory Pointer(Color)");
+  colour_reported_ = true;
+  return std::nullopt;
 }
 
 bool Converter::enter_child(int32_t ddp) {
@@ -71,64 +63,67 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
   DirectoryData shown;
   const DirectoryData& dd = with_view_attributes(entry, shown);
   Trans tr = cache_.get_trans(igs_, diag_, tr0, dd.TFM);
-  if (opt_.aci && dd.COL < 0 && !dxf_.colour_defined(dd.COL)) resolve_colour(dd.COL);
   igs_.set_pd(dd.PDP, dd.PLC);
   if (igs_.getd_pd() != static_cast<double>(dd.TYP)) diag_.errmsg("TYPE not wrong");
 
+  // Only the types drawn under the options have a converter below (with +D
+  // the document walk converts every child at top level, so a structure
+  // then writes nothing; the drawing pass draws drawings and views itself).
+  const TypeDrawn drawn = type_drawn(dd.TYP, opt_);
+  if (!drawn.drawn || drawn.by_drawing_pass) return;
+
   // Structures and points work in model space; what they convert applies
-  // the view itself. With +D the document walk converts every child at top level,
-  // so a structure then writes nothing.
-  const bool structures = opt_.foutdep == 0;
+  // the view itself.
   switch (dd.TYP) {
     case 116:
       convert_point(dd, tr);
       return;
     case 102:
-      if (structures) convert_composite(tr);
+      convert_composite(tr);
       return;
     case 202:
-      if (structures) convert_angular_dimension(tr);
+      convert_angular_dimension(tr);
       return;
     case 206:  // note, leader 1, leader 2
     case 220:  // note, leader, geometry
-      if (structures) tavrin3n(3, tr);
+      tavrin3n(3, tr);
       return;
     case 210:
-      if (structures) convert_label(tr);
+      convert_label(tr);
       return;
     case 216:  // note, leader 1, leader 2, witness line 1, witness line 2
-      if (structures) tavrin3n(5, tr);
+      tavrin3n(5, tr);
       return;
     case 218:  // note, witness line or leader
     case 222:  // note, leader
-      if (structures) tavrin3n(2, tr);
+      tavrin3n(2, tr);
       return;
     case 230:
-      if (structures) convert_sectioned_area(tr);
+      convert_sectioned_area(tr);
       return;
     case 408:
-      if (structures && opt_.fsubfig) convert_instance(tr);
+      convert_instance(tr);
       return;
     case 108:
     case 141:
     case 142:
     case 143:
     case 144:
-      if (structures && opt_.curves) convert_boundary(dd, tr);
+      convert_boundary(dd, tr);
       return;
     case 186:
     case 510:
     case 514:
-      if (structures && opt_.curves) convert_brep(dd, tr);
+      convert_brep(dd, tr);
       return;
     case 228:
-      if (opt_.drawing && structures) convert_symbol(tr);
+      convert_symbol(tr);
       return;
     case 412:
-      if (opt_.drawing && structures && opt_.fsubfig) convert_rect_array(tr);
+      convert_rect_array(tr);
       return;
     case 414:
-      if (opt_.drawing && structures && opt_.fsubfig) convert_circ_array(tr);
+      convert_circ_array(tr);
       return;
     default:
       break;
@@ -140,7 +135,7 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       convert_arc(dd, tr);
       return;
     case 104:
-      if (opt_.curves) convert_conic(dd, tr);
+      convert_conic(dd, tr);
       return;
     case 106:
       convert_copious(dd, tr);
@@ -152,10 +147,10 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       convert_spline(dd, tr);
       return;
     case 126:
-      if (opt_.curves) convert_bspline(dd, tr);
+      convert_bspline(dd, tr);
       return;
     case 130:
-      if (opt_.curves) convert_offset(dd, tr);
+      convert_offset(dd, tr);
       return;
     case 212:
       convert_note(dd, tr);
@@ -164,6 +159,7 @@ void Converter::tavrin2(const DirectoryData& entry, const Trans& tr0, const AXYZ
       convert_leader(dd, tr, axyz);
       return;
     default:
+      assert(false && "every type drawn has a converter");
       return;
   }
 }

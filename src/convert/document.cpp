@@ -5,6 +5,7 @@
 
 #include "convert/converter.hpp"
 #include "convert/drawings.hpp"
+#include "convert/walk.hpp"
 #include "dxf/dxf_writer.hpp"
 
 namespace tavrin {
@@ -39,9 +40,8 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if (tally != nullptr) tally->walked(pointer, dd);
-      if ((opt.foutblk != 0 || dd.ST1 == 0) && (opt.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+      if (!left_out_blanked(dd.ST1, opt) && !left_to_parents(dd.ST2, opt))
         conv.convert_top(dd, pointer);
-      }
       if (pointer > INT32_MAX - 2) break;
     }
     dxf.out_end();

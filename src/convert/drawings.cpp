@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "convert/walk.hpp"
 #include "geom/placement.hpp"
 #include "igs/numbers.hpp"
 
@@ -147,14 +148,14 @@ void DrawingPass::scan() {
     if (dd.TYP == 0) break;
     if (tally_ != nullptr) tally_->walked(pointer, dd);
     last_ = pointer;
-    const bool shown = opt_.foutblk != 0 || dd.ST1 == 0;
+    const bool shown = !left_out_blanked(dd.ST1, opt_);
     if (dd.TYP == 404) {
       if (shown) {
         Drawing& d = drawings_.emplace_back();
         d.ptr = pointer;
         d.dd = dd;
       }
-    } else if (shown && (opt_.foutdep != 0 || dd.ST2 == 0 || dd.ST2 == 2)) {
+    } else if (shown && !left_to_parents(dd.ST2, opt_)) {
       model_.push_back({pointer, dd.VIW});
     }
     if (pointer > INT32_MAX - 2) break;
@@ -355,7 +356,7 @@ void DrawingPass::draw_annotation(const Drawing& d, double offset) {
     }
     const DirectoryData dd = igs_.get_dd(p);
     if (tally_ != nullptr) tally_->reached(p);
-    if (opt_.foutblk == 0 && dd.ST1 != 0) continue;
+    if (left_out_blanked(dd.ST1, opt_)) continue;
     conv_.set_view(space);
     conv_.convert_top(dd, p);
   }

@@ -1,27 +1,67 @@
 #include "convert/tally.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
+
+#include "convert/walk.hpp"
 
 namespace tavrin {
 
 namespace {
 
-// Types the dispatcher draws whatever the extension options say.
-constexpr int32_t kDrawn[] = {100, 106, 110, 112, 116, 212, 214};
-// Structures: drawn through their children, unless +D converts the children
-// at top level.
-constexpr int32_t kStructures[] = {102, 202, 206, 210, 216, 218, 220, 222, 230, 408};
-constexpr int32_t kDrawing[] = {404, 410, 402, 412, 414, 228};
-constexpr int32_t kCurves[] = {126, 104, 130, 141, 142, 143, 144,
-                               108, 186, 514, 510, 508, 504, 502};
-// Those of them that draw through their curves, as structures do.
-constexpr int32_t kCurveStructures[] = {108, 141, 142, 143, 144, 186, 510, 514};
+// How an entity type is drawn, and under which options.
+enum class Gate : uint8_t {
+  kNever,
+  kAlways,            // by the dispatcher, whatever the options
+  kStructure,         // by the dispatcher through its children, unless +D
+                      // converts the children at top level
+  kSubfigure,         // as a structure, and only with +S
+  kDrawingPass,       // by the drawing pass (drawings and their views), with --drawing
+  kDrawingStructure,  // as a structure, with --drawing
+  kDrawingSubfigure,  // as a subfigure, with --drawing
+  kCurves,            // by the dispatcher, with --curves
+  kCurvesStructure,   // as a structure, with --curves
+  kCurvesPart,        // by nothing itself: read as part of the solid or
+                      // shell that --curves draws
+};
 
-template <size_t N>
-bool among(const int32_t (&types)[N], int32_t type) {
-  return std::find(std::begin(types), std::end(types), type) != std::end(types);
-}
+struct DrawnType {
+  int32_t type;
+  Gate gate;
+};
+
+// The one list of the types this program draws. The dispatcher converts an
+// entity only when type_drawn says its type is drawn, and has a converter
+// for every type listed here that it may be asked to draw (all but those of
+// the drawing pass and the parts); a type that is not listed is drawn by
+// nothing.
+constexpr DrawnType kDrawnTypes[] = {
+    {100, Gate::kAlways},           {102, Gate::kStructure},        {104, Gate::kCurves},
+    {106, Gate::kAlways},           {108, Gate::kCurvesStructure},  {110, Gate::kAlways},
+    {112, Gate::kAlways},           {116, Gate::kAlways},           {126, Gate::kCurves},
+    {130, Gate::kCurves},           {141, Gate::kCurvesStructure},  {142, Gate::kCurvesStructure},
+    {143, Gate::kCurvesStructure},  {144, Gate::kCurvesStructure},  {186, Gate::kCurvesStructure},
+    {202, Gate::kStructure},        {206, Gate::kStructure},        {210, Gate::kStructure},
+    {212, Gate::kAlways},           {214, Gate::kAlways},           {216, Gate::kStructure},
+    {218, Gate::kStructure},        {220, Gate::kStructure},        {222, Gate::kStructure},
+    {228, Gate::kDrawingStructure}, {230, Gate::kStructure},        {402, Gate::kDrawingPass},
+    {404, Gate::kDrawingPass},      {408, Gate::kSubfigure},        {410, Gate::kDrawingPass},
+    {412, Gate::kDrawingSubfigure}, {414, Gate::kDrawingSubfigure}, {502, Gate::kCurvesPart},
+    {504, Gate::kCurvesPart},       {508, Gate::kCurvesPart},       {510, Gate::kCurvesStructure},
+    {514, Gate::kCurvesStructure},
+};
+
+// The gate of every type below kTypes, looked up by index: the dispatcher
+// asks for every entity it converts.
+constexpr int32_t kTypes = 1000;
+constexpr std::array<Gate, kTypes> kGates = [] {
+  std::array<Gate, kTypes> g{};
+  for (const DrawnType& t : kDrawnTypes) g[static_cast<size_t>(t.type)] = t.gate;
+  return g;
+}();
+static_assert(Gate{} == Gate::kNever);
 
 struct TypeName {
   int32_t type;
@@ -127,16 +167,35 @@ static_assert(names_sorted(), "type names are looked up by binary search");
 }  // namespace
 
 TypeDrawn type_drawn(int32_t type, const Options& opt) {
-  if (among(kDrawn, type)) return {true, nullptr};
-  if (among(kStructures, type)) {
-    if (opt.foutdep != 0) return {false, nullptr};
-    if (type == 408 && opt.fsubfig == 0) return {false, "+S"};
-    return {true, nullptr};
-  }
-  if (among(kDrawing, type)) return {opt.drawing, "--drawing"};
-  if (among(kCurves, type)) {
-    if (opt.curves && opt.foutdep != 0 && among(kCurveStructures, type)) return {false, nullptr};
-    return {opt.curves, "--curves"};
+  const Gate gate = type >= 0 && type < kTypes ? kGates[static_cast<size_t>(type)] : Gate::kNever;
+  const bool structures = opt.foutdep == 0;
+  switch (gate) {
+    case Gate::kNever:
+      return {false, nullptr};
+    case Gate::kAlways:
+      return {true, nullptr};
+    case Gate::kStructure:
+      return {structures, nullptr};
+    case Gate::kSubfigure:
+      if (!structures) return {false, nullptr};
+      if (opt.fsubfig == 0) return {false, "+S"};
+      return {true, nullptr};
+    case Gate::kDrawingPass:
+      return {opt.drawing, "--drawing", true};
+    case Gate::kDrawingStructure:
+      if (!structures) return {false, nullptr};
+      return {opt.drawing, "--drawing"};
+    case Gate::kDrawingSubfigure:
+      if (!structures) return {false, nullptr};
+      if (opt.drawing && opt.fsubfig == 0) return {false, "+S"};
+      return {opt.drawing, "--drawing"};
+    case Gate::kCurves:
+      return {opt.curves, "--curves"};
+    case Gate::kCurvesStructure:
+      if (!structures) return {false, nullptr};
+      return {opt.curves, "--curves"};
+    case Gate::kCurvesPart:
+      return {false, opt.curves ? nullptr : "--curves"};
   }
   return {false, nullptr};
 }
@@ -180,11 +239,11 @@ std::map<int32_t, EntityCounts> EntityTally::counts(const Options& opt) const {
     ++c.total;
     if (e.wrote) {
       ++c.converted;
-    } else if (opt.foutblk == 0 && e.ST1 != 0) {
+    } else if (left_out_blanked(e.ST1, opt)) {
       ++c.blanked;
     } else if (!type_drawn(e.type, opt).drawn) {
       ++c.skipped;
-    } else if (opt.foutdep == 0 && (e.ST2 == 1 || e.ST2 == 3) && !e.reached) {
+    } else if (left_to_parents(e.ST2, opt) && !e.reached) {
       ++c.dependent;
     } else {
       ++c.empty;

@@ -24,12 +24,15 @@ struct EntityCounts {
   bool operator==(const EntityCounts&) const = default;
 };
 
-// Whether this run draws entities of a type; when it does not, option names
-// the option that would ("--curves"), or is null when none would (matrices,
-// definitions, and structures under +D, whose children are drawn instead).
+// Whether this run draws entities of a type; option names the option that
+// draws it ("--drawing"), or is null when it needs none or none would
+// (matrices, definitions, and structures under +D, whose children are
+// drawn instead). The dispatcher converts exactly the types drawn, but for
+// those the drawing pass draws (drawings and their views).
 struct TypeDrawn {
   bool drawn = false;
   const char* option = nullptr;
+  bool by_drawing_pass = false;
 };
 TypeDrawn type_drawn(int32_t type, const Options& opt);
 

@@ -266,23 +266,16 @@ void DxfWriter::header_point(XYZ a) {
   drawn_ = keep;
 }
 
-void DxfWriter::define_colour(int32_t col, std::optional<ColourPercent> colour) {
-  int aci = 0;
-  if (colour) {
-    aci = nearest_aci({channel_from_percent(colour->r), channel_from_percent(colour->g),
-                       channel_from_percent(colour->b)});
-  }
-  colours_[col] = aci;
-}
-
-bool DxfWriter::colour_defined(int32_t col) const {
-  return colours_.find(col) != colours_.end();
-}
-
-int DxfWriter::colour_index(int32_t col) const {
+int DxfWriter::colour_index(int32_t col) {
   if (col >= 0) return aci_of_iges_colour(col);
-  const auto it = colours_.find(col);
-  return it == colours_.end() ? 0 : it->second;
+  const auto [it, added] = colours_.try_emplace(col, 0);
+  if (!added || !colour_lookup_) return it->second;
+  const std::optional<ColourPercent> c = colour_lookup_(col);
+  if (!c) return 0;
+  const int aci = nearest_aci(
+      {channel_from_percent(c->r), channel_from_percent(c->g), channel_from_percent(c->b)});
+  colours_[col] = aci;
+  return aci;
 }
 
 void DxfWriter::atroutput(const DirectoryData& dd) {

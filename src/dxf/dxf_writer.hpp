@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,11 +72,12 @@ class DxfWriter {
   // Widens the extents to take in a.
   void setext(XYZ a);
 
-  // Under aci: the colour of the records whose COL is the (negative) colour
-  // pointer col; none gives them no group 62. Records with a pointer never
-  // defined get no group 62 either.
-  void define_colour(int32_t col, std::optional<ColourPercent> colour);
-  bool colour_defined(int32_t col) const;
+  // Under aci: where the colour of a (negative) colour pointer comes from.
+  // It is asked once for each pointer, when the first record whose COL is
+  // that pointer is written, so a colour no record uses is never looked up;
+  // none gives the records no group 62, and so does having no lookup.
+  using ColourLookup = std::function<std::optional<ColourPercent>(int32_t col)>;
+  void set_colour_lookup(ColourLookup lookup) { colour_lookup_ = std::move(lookup); }
 
   // The attribute groups of an entity: line type 6 (LFP 1 to 5), colour 62
   // (COL 1 to 8, or under aci the colour index), layer 8 (the level, or
@@ -116,7 +118,7 @@ class DxfWriter {
   void extents_text(std::string& out, XYZ max, XYZ min, bool final) const;
   void count_record(std::string_view kind);
   // The index group 62 carries under aci; 0 for no group.
-  int colour_index(int32_t col) const;
+  int colour_index(int32_t col);
 
   // The output is composed in buf_ and handed to the sink when kChunk bytes
   // are there (as many as a file sink buffers, so it passes them straight
@@ -130,7 +132,8 @@ class DxfWriter {
   bool foutply_;
   bool foutext_;
   DxfExtensions ext_;
-  // The index for each colour pointer defined; 0 for none.
+  ColourLookup colour_lookup_;
+  // The index for each colour pointer looked up; 0 for none.
   std::unordered_map<int32_t, int> colours_;
   bool in_entities_ = false;
   std::vector<std::pair<std::string, int64_t>> records_;

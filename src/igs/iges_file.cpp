@@ -306,6 +306,48 @@ void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   seek_or_abort(pdpos_ + (int64_t{pdp} - 1) * linelength_);
 }
 
+bool IgesFile::peek_parameters(int32_t ddp, int32_t type, std::span<double> values) {
+  if (!pd_located_ || ddp <= 0 || ddp % 2 != 1) return false;
+  detach_pd_record();
+  const int64_t saved = src_.tell();
+  const DirectoryData dd = get_dd(ddp);
+  bool ok = dd.TYP == type && dd.PDP > 0 && dd.PLC > 0 &&
+            src_.seek(pdpos_ + (int64_t{dd.PDP} - 1) * linelength_);
+  char rec[83] = {};
+  int col = 64;  // columns 1-64 of rec hold parameters; 64: the next record is due
+  int32_t records = dd.PLC;
+  // The next character of the data; -1 past its last record.
+  const auto next_char = [&]() -> int {
+    if (col == 64) {
+      if (records-- == 0) return -1;
+      const int n = src_.read_line(rec, linelength_);
+      if (n < 73 || rec[72] != 'P') return -1;
+      std::memset(rec + n, 0, sizeof rec - static_cast<size_t>(n));
+      col = 0;
+    }
+    return static_cast<unsigned char>(rec[col++]);
+  };
+  for (size_t i = 0; ok && i <= values.size(); ++i) {
+    // A number is collected as getdd_pd collects it: at most 80 characters
+    // up to the first that cannot be part of it.
+    char cc[81];
+    int n = 0;
+    int c = next_char();
+    while (c >= 0 && kNumberChars[static_cast<size_t>(c)] != 0 && n < 80) {
+      cc[n++] = kNumberChars[static_cast<size_t>(c)];
+      c = next_char();
+    }
+    cc[n] = '\0';
+    double v = 0.0;
+    const bool last = i == values.size();
+    ok = c >= 0 && kNumberChars[static_cast<size_t>(c)] == 0 && c != 'H' && (c != ';' || last) &&
+         scan_double(cc, v) && (i > 0 || v == static_cast<double>(type));
+    if (ok && i > 0) values[i - 1] = v;
+  }
+  src_.seek(saved);
+  return ok;
+}
+
 bool IgesFile::next_number_record() {
   if (clmpos_ < 64) return true;
   if (--linecount_ < 0) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,20 @@ class IgesFile {
   // Places the cursor on the parameter data starting at record pdp, with
   // plc records to read. Reads nothing.
   void set_pd(int32_t pdp, int32_t plc);
+
+  // Reads, for an optional feature that must neither end the run nor disturb
+  // the reading in progress, the directory entry at ddp and the numbers that
+  // open its parameter data: true, with values filled, when the entry is of
+  // `type` and its parameter data start with the type number and then
+  // values.size() more numbers, each read as getd_pd reads it. False, with
+  // no message and no fatal error, when ddp is no odd pointer, the entry is
+  // of another type, or a record of the data is missing or no parameter
+  // record, or the data end (the record delimiter ';', or the entry's
+  // records used up) or hold something else (a blank field, a string)
+  // before they are read. Directory records read as get_dd reads them, with
+  // its messages. The cursor and the file position are left as they were;
+  // before the first set_pd it reads nothing and gives false.
+  bool peek_parameters(int32_t ddp, int32_t type, std::span<double> values);
 
   double getdd_pd();
   // The next parameter as a number.

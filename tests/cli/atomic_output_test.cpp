@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,16 +138,83 @@ TEST(AtomicOutput, ALinkLeadsToTheFileReplaced) {
   EXPECT_EQ(read_file(dir / "real" / "OUT.DXF"), "new");
 }
 
-// A child process opens an output in dir, says so through a pipe, and
-// waits to be killed. Returns its pid.
-pid_t child_holding_output(const fs::path& out) {
+// The file replaced keeps its mode, as it does when a run writes it in
+// place; set-id bits go, as writing clears them.
+TEST(AtomicOutput, TheFileReplacedKeepsItsMode) {
+  struct Case {
+    mode_t old;
+    mode_t want;
+  };
+  const Case cases[] = {{0600, 0600}, {0640, 0640}, {0604, 0604}, {0777, 0777}, {04755, 0755}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old);
+    TempDir dir;
+    const fs::path out = dir / "OUT.DXF";
+    write_file(out, "old");
+    ASSERT_EQ(::chmod(out.c_str(), c.old), 0);
+    AtomicOutput a;
+    ASSERT_TRUE(a.open(out.string()));
+    write_file(a.write_path(), "new");
+    a.commit(true);
+    EXPECT_EQ(read_file(out), "new");
+    EXPECT_EQ(mode_of(out), c.want);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  }
+}
+
+// A link whose target does not exist yet is followed as an ordinary open
+// follows it: the target is created and the link stays.
+TEST(AtomicOutput, ALinkToNoFileYetCreatesItsTarget) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  struct Case {
+    const char* why;
+    fs::path link;
+    fs::path target;  // as the link holds it
+    fs::path file;    // the file written
+  };
+  const Case cases[] = {
+      {"absolute", dir / "A.DXF", dir / "real" / "A.DXF", dir / "real" / "A.DXF"},
+      {"relative to the link", dir / "B.DXF", "real/B.DXF", dir / "real" / "B.DXF"},
+      {"a link to a link", dir / "C.DXF", "B2.DXF", dir / "real" / "C.DXF"},
+  };
+  fs::create_symlink("real/C.DXF", dir / "B2.DXF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::create_symlink(c.target, c.link);
+    AtomicOutput a;
+    ASSERT_TRUE(a.open(c.link.string()));
+    EXPECT_EQ(fs::path(a.write_path()).parent_path().lexically_normal(), dir / "real");
+    write_file(a.write_path(), "new");
+    a.commit(true);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(read_file(c.file), "new");
+  }
+  EXPECT_EQ(hidden(dir / "real"), std::vector<std::string>{});
+  // A loop of links cannot be opened, as an ordinary open cannot (ELOOP).
+  fs::create_symlink("LOOP2", dir / "LOOP1");
+  fs::create_symlink("LOOP1", dir / "LOOP2");
+  AtomicOutput loop;
+  EXPECT_FALSE(loop.open((dir / "LOOP1").string()));
+  EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+}
+
+// A child process opens the outputs, says so through a pipe, and waits to
+// be killed. Returns its pid.
+pid_t child_holding_outputs(const std::vector<fs::path>& outs) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    AtomicOutput a;
-    const char ok = a.open(out.string()) ? '1' : '0';
+    std::vector<std::unique_ptr<AtomicOutput>> held;
+    char ok = '1';
+    for (const fs::path& out : outs) {
+      held.push_back(std::make_unique<AtomicOutput>());
+      if (!held.back()->open(out.string())) ok = '0';
+    }
     if (::write(fds[1], &ok, 1) != 1) ::_exit(3);
     for (;;) ::pause();
   }
@@ -160,6 +228,10 @@ pid_t child_holding_output(const fs::path& out) {
     return -1;
   }
   return pid;
+}
+
+pid_t child_holding_output(const fs::path& out) {
+  return child_holding_outputs({out});
 }
 
 TEST(AtomicOutput, AnInterruptedRunRemovesItsTemporaryFile) {
@@ -209,6 +281,51 @@ TEST(AtomicOutput, AfterSigkillTheNextRunRemovesWhatNoProcessHolds) {
   }
   ::kill(running, SIGKILL);
   ::waitpid(running, nullptr, 0);
+}
+
+// As many outputs open at once as a batch run has jobs at most: a signal
+// removes the temporary file of every one.
+TEST(AtomicOutput, ASignalRemovesTheTemporaryFilesOfEveryJob) {
+  TempDir dir;
+  std::vector<fs::path> outs;
+  for (int i = 0; i < 300; ++i) outs.push_back(dir / ("OUT" + std::to_string(i) + ".DXF"));
+  const pid_t pid = child_holding_outputs(outs);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(hidden(dir.path()).size(), outs.size());
+  ::kill(pid, SIGTERM);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM);
+  EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+}
+
+// An output whose name is as long as a name can be (255 bytes) has a
+// temporary name cut to fit, which the next run's clean-up still knows.
+TEST(AtomicOutput, ALongestNameStillHasATemporaryFile) {
+  TempDir dir;
+  const std::string name = std::string(251, 'n') + ".DXF";
+  {
+    AtomicOutput a;
+    ASSERT_TRUE(a.open((dir / name).string()));
+    const std::string temp = fs::path(a.write_path()).filename().string();
+    EXPECT_EQ(temp.size(), 255u);
+    // "." + the first 240 bytes of the name + ".tavrin-" + six characters.
+    EXPECT_TRUE(temporary_of(temp, name.substr(0, 240))) << temp;
+    write_file(a.write_path(), "new");
+    a.commit(true);
+  }
+  EXPECT_EQ(read_file(dir / name), "new");
+
+  const pid_t killed = child_holding_output(dir / name);
+  ASSERT_GT(killed, 0);
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  ASSERT_EQ(hidden(dir.path()).size(), 1u);
+  AtomicOutput b;
+  ASSERT_TRUE(b.open((dir / "B.DXF").string()));
+  const std::vector<std::string> now = hidden(dir.path());
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_TRUE(temporary_of(now[0], "B.DXF")) << now[0];
 }
 
 }  // namespace

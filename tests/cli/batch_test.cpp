@@ -338,6 +338,11 @@ TEST_F(BatchTree, RerunSkipsWhatIsUpToDateAndForceConvertsAgain) {
   };
   EXPECT_EQ(results(again), expected);
   EXPECT_EQ(again.err.find(in("B.IGES")), std::string::npos) << "a skipped file says nothing";
+  // A skipped file was not read: it has no counts, which is not zero counts.
+  for (const std::string& line : again.report) {
+    const bool skipped = field(line, "result") == "skipped";
+    EXPECT_EQ(line.find("\"entities\": null,\"dxf\": null,") != std::string::npos, skipped) << line;
+  }
 
   // An input newer than its output is converted again.
   const fs::path c = tree() / "sub/c.Igs";
@@ -422,21 +427,22 @@ TEST(BatchInputs, SearchRulesAndCollisions) {
   const std::vector<BatchInput> found = collect_inputs({t.string(), (t / "z/x.igs").string()}, "");
   std::vector<std::string> keys;
   for (const BatchInput& in : found) keys.push_back(in.key);
-  const std::vector<std::string> expected = {"dir.igs/inner.igs", "linked.igs",
-                                             "part.IGES",         "part.igs",
-                                             "z/x.igs",           (t / "z/x.igs").string()};
+  // z/x.igs, found below t and then named, is kept where it is found first.
+  const std::vector<std::string> expected = {"dir.igs/inner.igs", "linked.igs", "part.IGES",
+                                             "part.igs", "z/x.igs"};
   EXPECT_EQ(keys, expected);
+  ASSERT_EQ(found.size(), expected.size());
   EXPECT_EQ(found[0].error, "");
   EXPECT_EQ(found[0].output, (t / "dir.igs/inner.DXF").string());
+  EXPECT_EQ(found[1].error, "not a regular file");
   EXPECT_EQ(found[2].error,
             "output " + (t / "part.DXF").string() + " also taken by " + (t / "part.igs").string());
   EXPECT_EQ(found[3].error,
             "output " + (t / "part.DXF").string() + " also taken by " + (t / "part.IGES").string());
-  EXPECT_NE(found[4].error, "") << "the same file twice maps to one output";
-  EXPECT_NE(found[5].error, "");
+  EXPECT_EQ(found[4].error, "");
 
   // The colliding files are reported and neither is converted; the symbolic
-  // link named like a drawing fails to open as one.
+  // link named like a drawing leads to a directory, not a regular file.
   BatchSettings bs;
   bs.inputs = {t.string()};
   const BatchRun r = run(bs, dir / "report.jsonl");
@@ -450,6 +456,111 @@ TEST(BatchInputs, SearchRulesAndCollisions) {
   };
   EXPECT_EQ(results(r), want);
   EXPECT_FALSE(fs::exists(t / "part.DXF"));
+}
+
+// A file named twice, named and found below a directory also named, or
+// reached through a second hard link is one input, kept where it is found
+// first (so its shard key does not depend on what follows), converted once.
+TEST(BatchInputs, AFileFoundAgainIsConvertedOnce) {
+  TempDir dir;
+  const fs::path t = dir / "t";
+  const fs::path x = t / "sub/x.igs";
+  put(x, line_drawing());
+  fs::create_hard_link(x, t / "hard.igs");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> keys;
+  };
+  const std::string dotted = (t / "." / "sub" / "x.igs").string();
+  const Case cases[] = {
+      {{x.string(), x.string()}, {x.string()}},
+      {{x.string(), dotted}, {x.string()}},
+      {{dotted, t.string()}, {dotted}},
+      {{t.string(), x.string()}, {"hard.igs"}},
+      {{(t / "sub").string(), t.string()}, {"x.igs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " then " + c.args.back());
+    std::vector<std::string> keys;
+    for (const BatchInput& in : collect_inputs(c.args, "")) {
+      EXPECT_EQ(in.error, "");
+      keys.push_back(in.key);
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
+
+  BatchSettings bs;
+  bs.inputs = {(t / "sub").string(), x.string()};
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(results(r), (std::map<std::string, std::string>{{x.string(), "converted"}}));
+  EXPECT_EQ(read_file(t / "sub/x.DXF"), convert_string(line_drawing()).dxf);
+}
+
+// Two inputs whose outputs are one file collide however the paths are
+// spelled: through "." or "..", or through a link to the directory.
+TEST(BatchInputs, OutputsCollideHoweverTheirPathsAreSpelled) {
+  TempDir dir;
+  const fs::path t = dir / "t";
+  put(t / "d/part.igs", line_drawing());
+  put(t / "d/part.IGES", line_drawing());
+  fs::create_directories(t / "e");
+  fs::create_directory_symlink(t / "d", t / "l");
+  const std::string first = (t / "d/part.igs").string();
+  for (const fs::path& second :
+       {t / "." / "d/part.IGES", t / "e/../d/part.IGES", t / "l/part.IGES", t / "d//part.IGES"}) {
+    SCOPED_TRACE(second.string());
+    const std::vector<BatchInput> found = collect_inputs({first, second.string()}, "");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].error, "output " + found[0].output + " also taken by " + second.string());
+    EXPECT_EQ(found[1].error, "output " + found[1].output + " also taken by " + first);
+  }
+  BatchSettings bs;
+  bs.inputs = {first, (t / "." / "d/part.IGES").string()};
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 1);
+  for (const auto& [name, result] : results(r)) EXPECT_EQ(result, "failed") << name;
+  EXPECT_FALSE(fs::exists(t / "d/part.DXF"));
+}
+
+// A pipe named like a drawing, found in a tree or named, would hold its
+// reader for ever: it fails as "not a regular file" and the run goes on.
+TEST(BatchInputs, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const fs::path t = dir / "t";
+  put(t / "ok.igs", line_drawing());
+  ASSERT_EQ(::mkfifo((t / "pipe.igs").c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo((dir / "named.igs").c_str(), 0666), 0);
+  BatchSettings bs;
+  bs.inputs = {t.string(), (dir / "named.igs").string()};
+  bs.jobs = 2;
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 1);
+  const std::map<std::string, std::string> want = {
+      {(t / "ok.igs").string(), "converted"},
+      {(t / "pipe.igs").string(), "failed"},
+      {(dir / "named.igs").string(), "failed"},
+  };
+  EXPECT_EQ(results(r), want);
+  for (const std::string& line : r.report) {
+    if (field(line, "result") == "failed") {
+      EXPECT_EQ(field(line, "error"), "not a regular file");
+    }
+  }
+  EXPECT_FALSE(fs::exists(t / "pipe.DXF"));
+  EXPECT_FALSE(fs::exists(dir / "named.DXF"));
+}
+
+// A name as long as the directory takes (255 bytes) converts like any other.
+TEST(BatchInputs, LongestNames) {
+  TempDir dir;
+  const std::string stem(251, 'n');
+  put(dir / "in" / (stem + ".igs"), line_drawing());
+  BatchSettings bs;
+  bs.inputs = {(dir / "in").string()};
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "in" / (stem + ".DXF")), convert_string(line_drawing()).dxf);
 }
 
 TEST(BatchInputs, MissingArgumentAndUnwritableOutput) {
@@ -469,6 +580,27 @@ TEST(BatchInputs, MissingArgumentAndUnwritableOutput) {
       EXPECT_EQ(field(line, "error"), "cannot create the output directory");
     }
   }
+}
+
+TEST(BatchMessages, ControlBytesOfAPathAreEscapedInItsPrefix) {
+  EXPECT_EQ(escape_controls("a\nb\rc\td"), "a\\nb\\rc\\td");
+  EXPECT_EQ(escape_controls(std::string("\x01\x1f\x7f", 3)), "\\x01\\x1f\\x7f");
+  // Shift-JIS whose second byte is '\\' (0x95 0x5C) and UTF-8 stay as they are.
+  EXPECT_EQ(escape_controls("\x95\x5c/\xc3\xa9.igs"), "\x95\x5c/\xc3\xa9.igs");
+
+  TempDir dir;
+  put(dir / "in" / "two\nlines.igs", drawing_with_messages());
+  BatchSettings bs;
+  bs.inputs = {(dir / "in").string()};
+  const BatchRun r = run(bs, dir / "report.jsonl");
+  EXPECT_EQ(r.status, 0);
+  const std::string prefix = (dir / "in").string() + "/two\\nlines.igs: ";
+  std::string block;
+  for (int k = 0; k < 3; ++k) block += prefix + msg("TYPE not wrong");
+  EXPECT_EQ(r.err.substr(0, block.size()), block);
+  EXPECT_NE(r.report.at(0).find("\"input\": \"" + (dir / "in").string() + "/two\\nlines.igs\""),
+            std::string::npos)
+      << r.report.at(0);
 }
 
 // Names with a line feed, with Shift-JIS bytes that are not UTF-8, and with

@@ -77,6 +77,79 @@ TEST(AciColours, WithoutTheOptionDefinitionsAreNotRead) {
   EXPECT_EQ(c.messages, "");
 }
 
+// Colour definitions that cannot be read are pointers to no colour: the run
+// goes on as it does without --aci, the records get no group 62 and the
+// message comes once.
+TEST(AciColours, BrokenDefinitionsAreNoColour) {
+  struct Case {
+    const char* why;
+    IgesBuilder::Entity definition;
+  };
+  IgesBuilder::Entity past_the_end = entity(314, "314,0.,0.,100.;", 0, "01000000");
+  past_the_end.pdp = 900;
+  IgesBuilder::Entity on_the_next = entity(314, "314,0.,0.,100.;");
+  on_the_next.pdp = 2;  // the line's parameters: a 110 there
+  IgesBuilder::Entity no_records = entity(314, "314,0.,0.,100.;");
+  no_records.plc = 0;
+  const Case cases[] = {
+      {"parameters past the end of the file", past_the_end},
+      {"parameters of another entity", on_the_next},
+      {"no parameter records", no_records},
+      {"values missing", entity(314, "314,50.;")},
+      {"a value left blank", entity(314, "314,50.,,0.;")},
+      {"a string for a value", entity(314, "314,50.,2HAB,0.;")},
+      {"a number that is no number", entity(314, "314,50.,.,0.;")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    IgesBuilder b;
+    b.add(c.definition);  // 1
+    b.add(line(-1));      // 3
+    b.add(line(-1));      // 5
+    Options opt;
+    opt.aci = true;
+    const Conversion aci = convert_string(b.str(), opt);
+    const Conversion plain = convert_string(b.str());
+    EXPECT_FALSE(aci.fatal);
+    EXPECT_EQ(aci.dxf, plain.dxf);
+    EXPECT_EQ(line_colours(aci.dxf), (std::vector<std::string>{"-", "-"}));
+    EXPECT_EQ(aci.messages, plain.messages + msg("Wrong Directory Pointer(Color)"));
+  }
+}
+
+// A definition read while a polyline is being written, between its points,
+// leaves the points as they are; one spread over two records reads whole.
+// A colour only entities that write nothing use is never looked up.
+TEST(AciColours, DefinitionsLookedUpWhenARecordUsesThem) {
+  IgesBuilder b;
+  const std::string pad(50, ' ');
+  b.add(entity(314, "314,0.," + pad + "0.,100.;"));   // 1: blue, over two records
+  b.add(entity(106, "106,1,2,0.,1.,2.,3.,4.;", -1));  // 3
+  b.add(line(-1));                                    // 5
+  b.add(entity(106, "106,1,1,0.,0.,0.;", -9));        // 7: one point: writes nothing
+  b.add(entity(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", -11));  // 9: no record
+  b.add(line(-1, "01000000"));                                          // 11: blanked
+  b.add(entity(110, "110,0.,0.,0.,1.,2.,3.;", -13, "01000000"));        // 13: blanked, to itself
+  Options opt;
+  opt.aci = true;
+  const Conversion aci = convert_string(b.str(), opt);
+  const Conversion plain = convert_string(b.str());
+  EXPECT_FALSE(aci.fatal);
+  EXPECT_EQ(aci.messages, plain.messages);
+  std::vector<std::string> colours;
+  for (const auto& [code, value] : groups(entities(aci.dxf))) {
+    if (code == " 62") colours.push_back(value);
+  }
+  // The POLYLINE and the LINE (a VERTEX has no attributes of its own).
+  EXPECT_EQ(colours, (std::vector<std::string>{"5", "5"}));
+  // Take the colour groups out and the rest is the plain run's.
+  std::string stripped;
+  for (const auto& [code, value] : groups(aci.dxf)) {
+    if (code != " 62") stripped += code + "\r\n" + value + "\r\n";
+  }
+  EXPECT_EQ(stripped, plain.dxf);
+}
+
 // The tally of a conversion in memory.
 std::map<int32_t, EntityCounts> tally_of(const std::string& iges, const Options& opt,
                                          EntityTally& tally) {
@@ -138,6 +211,26 @@ TEST(Tally, FiltersOffByOption) {
   EXPECT_EQ(counts.at(126), (EntityCounts{2, 0, 0, 2, 0, 0}));
 }
 
+// The subordinate switch as the walk reads it: all but 0 and 2 leave the
+// entry to its parents, whatever the standard makes of the value.
+TEST(Tally, DependentAsTheWalkLeavesIt) {
+  IgesBuilder b;
+  b.add(line(0, "00050000"));  // 1: dependent
+  b.add(line(0, "00020000"));  // 3: converted: logically dependent entries are walked
+  b.add(line(0, "00990000"));  // 5: dependent
+  b.add(line(0, "00040000"));  // 7: converted through 9
+  b.add(entity(102, "102,1,7;"));
+  b.add(line(0, "00030000"));  // 11: dependent
+  EntityTally tally;
+  const auto counts = tally_of(b.str(), Options{}, tally);
+  EXPECT_EQ(counts.at(110), (EntityCounts{5, 2, 0, 0, 3, 0}));
+  EXPECT_EQ(tally.records, (std::vector<std::pair<std::string, int64_t>>{{"LINE", 2}}));
+  Options dependents;
+  dependents.foutdep = 1;
+  EntityTally all;
+  EXPECT_EQ(tally_of(b.str(), dependents, all).at(110), (EntityCounts{5, 5, 0, 0, 0, 0}));
+}
+
 TEST(Tally, EntriesAfterAFatalErrorAreNotCounted) {
   // The second line's parameter pointer lies past the file: the conversion
   // stops there, and the third entry is never met.
@@ -175,14 +268,37 @@ TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
   no_subfigures.fsubfig = 0;
   Options dependents;
   dependents.foutdep = 1;
+  Options drawing_no_subfigures = drawing;
+  drawing_no_subfigures.fsubfig = 0;
+  Options drawing_dependents = drawing;
+  drawing_dependents.foutdep = 1;
+  Options curves_dependents = curves;
+  curves_dependents.foutdep = 1;
   const Case cases[] = {
-      {110, {}, true, nullptr},          {408, {}, true, nullptr},
-      {126, {}, false, "--curves"},      {126, curves, true, "--curves"},
-      {502, {}, false, "--curves"},      {404, {}, false, "--drawing"},
-      {228, drawing, true, "--drawing"}, {404, curves, false, "--drawing"},
-      {124, {}, false, nullptr},         {308, {}, false, nullptr},
-      {314, curves, false, nullptr},     {408, no_subfigures, false, "+S"},
-      {102, dependents, false, nullptr}, {212, dependents, true, nullptr},
+      {110, {}, true, nullptr},
+      {408, {}, true, nullptr},
+      {126, {}, false, "--curves"},
+      {126, curves, true, "--curves"},
+      {502, {}, false, "--curves"},
+      // Read by the solid that draws it, never converted as an entity.
+      {504, curves, false, nullptr},
+      {186, curves, true, "--curves"},
+      {186, curves_dependents, false, nullptr},
+      {404, {}, false, "--drawing"},
+      {228, drawing, true, "--drawing"},
+      {228, drawing_dependents, false, nullptr},
+      {412, drawing, true, "--drawing"},
+      {412, drawing_no_subfigures, false, "+S"},
+      {414, no_subfigures, false, "--drawing"},
+      {404, curves, false, "--drawing"},
+      {124, {}, false, nullptr},
+      {308, {}, false, nullptr},
+      {314, curves, false, nullptr},
+      {408, no_subfigures, false, "+S"},
+      {102, dependents, false, nullptr},
+      {212, dependents, true, nullptr},
+      {-1, {}, false, nullptr},
+      {100000, {}, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -190,9 +306,38 @@ TEST(TypeDrawn, DefaultsExtensionsAndFilters) {
     EXPECT_EQ(d.drawn, c.drawn);
     EXPECT_STREQ(d.option, c.option);
   }
+  EXPECT_TRUE(type_drawn(404, drawing).by_drawing_pass);
+  EXPECT_TRUE(type_drawn(410, drawing).by_drawing_pass);
+  EXPECT_FALSE(type_drawn(228, drawing).by_drawing_pass);
   EXPECT_STREQ(type_name(126), "rational B-spline curve");
   EXPECT_STREQ(type_name(514), "shell");
   EXPECT_EQ(type_name(999), nullptr);
+}
+
+// Every type reported as drawn reaches a converter of the dispatcher, under
+// every mix of the options that gate them: one that had none would stop at
+// the dispatcher's assertion. An entry with no parameters but its type
+// number is enough to get there; what it then writes does not matter.
+TEST(TypeDrawn, EveryTypeDrawnHasAConverter) {
+  for (int mix = 0; mix < 16; ++mix) {
+    Options opt;
+    opt.curves = (mix & 1) != 0;
+    opt.drawing = (mix & 2) != 0;
+    opt.foutdep = (mix & 4) != 0 ? 1 : 0;
+    opt.fsubfig = (mix & 8) != 0 ? 0 : 1;
+    opt.work_bound = 100000;
+    int drawn = 0;
+    for (int32_t type = 0; type < 1000; ++type) {
+      const TypeDrawn d = type_drawn(type, opt);
+      if (!d.drawn || d.by_drawing_pass) continue;
+      SCOPED_TRACE(std::to_string(mix) + ": " + std::to_string(type));
+      ++drawn;
+      IgesBuilder b;
+      b.add(entity(type, std::to_string(type) + ";"));
+      convert_string(b.str(), opt);
+    }
+    EXPECT_GE(drawn, 7) << mix;  // 100, 106, 110, 112, 116, 212 and 214 at least
+  }
 }
 
 }  // namespace

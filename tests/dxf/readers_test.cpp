@@ -168,30 +168,46 @@ std::optional<std::string> colour_group(Writer& w, int32_t col) {
   return std::nullopt;
 }
 
+// The colour definitions of AciAttributes: -3 blue, -7 orange (255, 128, 0),
+// -5 none; every other pointer has no definition either.
+std::optional<ColourPercent> definition(int32_t col) {
+  if (col == -3) return ColourPercent{0.0, 0.0, 100.0};
+  if (col == -7) return ColourPercent{100.0, 50.0, 0.0};
+  return std::nullopt;
+}
+
 TEST(AciAttributes, NumbersMappedAndDefinitionsMatched) {
   Writer w(true, {.aci = true});
-  w.dxf.define_colour(-3, ColourPercent{0.0, 0.0, 100.0});
-  w.dxf.define_colour(-5, std::nullopt);
-  w.dxf.define_colour(-7, ColourPercent{100.0, 50.0, 0.0});
-  EXPECT_TRUE(w.dxf.colour_defined(-5));
-  EXPECT_FALSE(w.dxf.colour_defined(-9));
+  std::vector<int32_t> asked;
+  w.dxf.set_colour_lookup([&asked](int32_t col) {
+    asked.push_back(col);
+    return definition(col);
+  });
   EXPECT_EQ(colour_group(w, 2), "1");
   EXPECT_EQ(colour_group(w, 1), "7");
   EXPECT_EQ(colour_group(w, 5), "2");
   EXPECT_EQ(colour_group(w, 0), std::nullopt);
   EXPECT_EQ(colour_group(w, 9), std::nullopt);
   EXPECT_EQ(colour_group(w, -3), "5");
-  EXPECT_EQ(colour_group(w, -7), "30");
+  EXPECT_EQ(colour_group(w, -7), "30");  // 1 from ACI 30 (255, 127, 0)
   EXPECT_EQ(colour_group(w, -5), std::nullopt);
-  EXPECT_EQ(colour_group(w, -9), std::nullopt);
+  EXPECT_EQ(colour_group(w, -3), "5");
+  EXPECT_EQ(colour_group(w, -5), std::nullopt);
+  // Each pointer is looked up once, when a record first uses it.
+  EXPECT_EQ(asked, (std::vector<int32_t>{-3, -7, -5}));
 }
 
 TEST(AciAttributes, WithoutTheOptionNumbersStayAndDefinitionsAreIgnored) {
   Writer w(true, {});
-  w.dxf.define_colour(-3, ColourPercent{0.0, 0.0, 100.0});
+  bool asked = false;
+  w.dxf.set_colour_lookup([&asked](int32_t col) {
+    asked = true;
+    return definition(col);
+  });
   EXPECT_EQ(colour_group(w, 2), "2");
   EXPECT_EQ(colour_group(w, 8), "8");
   EXPECT_EQ(colour_group(w, -3), std::nullopt);
+  EXPECT_FALSE(asked);
 }
 
 TEST(RecordCounts, EntityRecordsByKindInOrderOfFirstUse) {

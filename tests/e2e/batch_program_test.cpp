@@ -56,6 +56,12 @@ TEST(BatchProgram, UsageErrorsEndWithStatusTwo) {
        2},
       {{"--batch", "-Nx.dxf", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
       {{"--batch", "-Oout", "a.igs"}, "-N and -O do not apply to --batch: use --out=DIR", 2},
+      // A malformed batch option is a usage error on either side of --batch.
+      {{"--shard=", "--batch", "a.igs"}, "option --shard needs a value: --shard=I/N", 2},
+      {{"--batch", "--shard=", "a.igs"}, "option --shard needs a value: --shard=I/N", 2},
+      {{"--jobs", "--batch", "a.igs"}, "option --jobs needs a value: --jobs=N", 2},
+      {{"--force=yes", "-C0.05", "--batch", "a.igs"}, "option --force takes no value", 2},
+      {{"--jobs", "a.igs"}, "option --jobs needs a value: --jobs=N", 1},
       // A report that cannot be written stops the run before it starts; it is
       // no fault of the command line.
       {{"--batch", "--report=no/such/dir/r.json", "a.igs"}, "Cannot open report-file", 1},
@@ -70,6 +76,33 @@ TEST(BatchProgram, UsageErrorsEndWithStatusTwo) {
     EXPECT_EQ(r.err, msg(c.message));
   }
   EXPECT_FALSE(fs::exists(dir / "a.DXF"));
+}
+
+// A report that would be written over an input or an output, however it is
+// reached, stops the run as a usage error before anything is written.
+TEST(BatchProgram, AReportOverAnInputOrOutputStopsTheRun) {
+  TempDir dir;
+  const std::string drawing = line_drawing();
+  fs::create_directories(dir / "rr");
+  write_file(dir / "rr/a.igs", drawing);
+  write_file(dir / "rr/b.igs", drawing);
+  fs::create_hard_link(dir / "rr/b.igs", dir / "hard.json");
+  for (const char* report : {"rr/b.igs", "./rr/../rr/b.igs", "rr/b.DXF", "hard.json"}) {
+    SCOPED_TRACE(report);
+    const RunResult r =
+        run_program(tavrin_exe(), {"--batch", std::string("--report=") + report, "rr"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
+    EXPECT_EQ(read_file(dir / "rr/b.igs"), drawing);
+    EXPECT_FALSE(fs::exists(dir / "rr/a.DXF"));
+    EXPECT_FALSE(fs::exists(dir / "rr/b.DXF")) << "a report it created is removed";
+  }
+  // The report is checked against the inputs of every shard.
+  const RunResult shard = run_program(
+      tavrin_exe(), {"--batch", "--shard=0/1000", "--report=rr/b.igs", "rr"}, dir.path());
+  EXPECT_EQ(shard.status, 2);
+  EXPECT_EQ(read_file(dir / "rr/b.igs"), drawing);
 }
 
 TEST(BatchProgram, InputNamesComeAfterTheOptions) {

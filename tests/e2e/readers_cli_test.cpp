@@ -131,6 +131,19 @@ TEST(Aci, ColoursMappedAndDefinitionsMatched) {
   EXPECT_EQ(aci.r.err, plain.r.err);
 }
 
+TEST(Aci, ADefinitionThatCannotBeReadIsNoColourAndTheRunGoesOn) {
+  IgesBuilder b;
+  IgesBuilder::Entity definition = entity(314, "314,0.,0.,100.;", 0, "01000000");
+  definition.pdp = 900;  // past the end of the file; blanked, so never read as an entry
+  b.add(definition);
+  b.add(entity(110, "110,1.,1.,0.,2.,2.,0.;", -1));
+  const Converted plain = convert(b.str("\r\n"), {});
+  const Converted aci = convert(b.str("\r\n"), {"--aci"});
+  EXPECT_EQ(aci.r.status, 0);
+  EXPECT_EQ(aci.r.err, msg("Wrong Directory Pointer(Color)") + plain.r.err);
+  EXPECT_EQ(aci.dxf, plain.dxf);
+}
+
 TEST(Atomic, SameBytesAndNothingLeftBehind) {
   TempDir dir;
   write_file(dir / "A.IGS", drawing());
@@ -140,6 +153,35 @@ TEST(Atomic, SameBytesAndNothingLeftBehind) {
   EXPECT_EQ(atomic.err, plain.err);
   EXPECT_EQ(read_file(dir / "A.DXF"), read_file(dir / "PLAIN.DXF"));
   EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+}
+
+// What a run in place keeps of an existing output, an atomic run keeps:
+// its mode, and a link to a file that does not exist yet (created).
+TEST(Atomic, KeepsWhatARunInPlaceKeeps) {
+  for (const bool atomic : {false, true}) {
+    SCOPED_TRACE(atomic);
+    TempDir dir;
+    write_file(dir / "A.IGS", drawing());
+    write_file(dir / "A.DXF", "the old drawing");
+    fs::permissions(dir / "A.DXF", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("sub/TARGET.DXF", dir / "L.DXF");
+    const std::vector<std::string> opt =
+        atomic ? std::vector<std::string>{"--atomic"} : std::vector<std::string>{};
+    std::vector<std::string> a = opt;
+    a.push_back("A.IGS");
+    EXPECT_EQ(run_program(tavrin_exe(), a, dir.path()).status, 0);
+    std::vector<std::string> l = opt;
+    l.insert(l.end(), {"-NL.DXF", "A.IGS"});
+    EXPECT_EQ(run_program(tavrin_exe(), l, dir.path()).status, 0);
+    EXPECT_EQ(fs::status(dir / "A.DXF").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(read_file(dir / "A.DXF"), "the old drawing");
+    EXPECT_TRUE(fs::is_symlink(dir / "L.DXF"));
+    EXPECT_EQ(read_file(dir / "sub" / "TARGET.DXF"), read_file(dir / "A.DXF"));
+    EXPECT_EQ(hidden(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(hidden(dir / "sub"), std::vector<std::string>{});
+  }
 }
 
 TEST(Atomic, AFailingConversionLeavesTheOldOutput) {
@@ -200,17 +242,20 @@ std::string slow_drawing() {
   return b.str("\r\n");
 }
 
-// Starts the program in dir on A.IGS under --atomic, waits until its
-// temporary file is there and sends it sig. Returns the exit status as
-// run_program gives it, or -1 when the run could not be caught in time.
-int interrupt_atomic_run(const fs::path& dir, int sig) {
+// Starts the program in dir on A.IGS under --atomic (and the options more),
+// waits until its temporary file is there and sends it sig. Returns the exit
+// status as run_program gives it, or -1 when the run could not be caught in
+// time.
+int interrupt_atomic_run(const fs::path& dir, int sig, const std::vector<std::string>& more = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   const std::string exe = tavrin_exe();
-  std::vector<std::string> args = {exe, "--atomic", "A.IGS"};
+  std::vector<std::string> args = {exe, "--atomic"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back("A.IGS");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -346,6 +391,21 @@ TEST(Report, NeverOverTheInputOrTheOutput) {
     EXPECT_EQ(r.err, msg("Report-file is Input-file or Output-file"));
     EXPECT_EQ(read_file(dir / "A.IGS"), drawing());
     EXPECT_FALSE(fs::exists(dir / "A.DXF"));
+  }
+}
+
+// The report file is opened before the conversion: one the run created is
+// gone after a signal, one that was there keeps what it held.
+TEST(Report, AnInterruptedRunRemovesTheReportItCreated) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir / "A.IGS", slow_drawing());
+    write_file(dir / "old.json", "an old report");
+    EXPECT_EQ(interrupt_atomic_run(dir.path(), sig, {"--report=r.json"}), 128 + sig);
+    EXPECT_FALSE(fs::exists(dir / "r.json"));
+    EXPECT_EQ(interrupt_atomic_run(dir.path(), sig, {"--report=old.json"}), 128 + sig);
+    EXPECT_EQ(read_file(dir / "old.json"), "an old report");
   }
 }
 
