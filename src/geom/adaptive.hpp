@@ -23,8 +23,9 @@ inline constexpr int kMaxPieceHalvings = 40;
 // curve point in output coordinates (the placement already applied), so the
 // tolerance is a distance there. breaks are increasing parameters; each piece
 // between two of them is flattened on its own, so a kink at a break is always
-// a vertex. A piece passes when `samples` points spread evenly over its inside
-// all lie within 0.9 tol of its chord (distance to the segment, so a piece that
+// a vertex. A piece passes when its midpoint and `samples` points spread
+// evenly over its inside (the midpoint one of them when samples is odd) all
+// lie within 0.9 tol of its chord (distance to the segment, so a piece that
 // comes back to its start does not pass); otherwise it is halved. Pick
 // samples so that a piece cannot hide its bend between them (for a
 // polynomial or rational piece of degree M, at least M - 1). The vertices,
@@ -95,8 +96,14 @@ FlattenStatus flatten_adaptive(PointFn&& point, const std::vector<double>& break
       const XYZ ab = subxyz(q.pb, q.pa);
       const double len2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
       const double inv_len2 = len2 > 0 ? 1.0 / len2 : 0.0;
-      bool near = true;
+      // The midpoint first: it is where a piece that bends one way strays
+      // most, and a piece that fails is halved there.
+      const double m = q.a + (q.b - q.a) / 2;
+      const XYZ pm = point(m);
+      if (!finite(pm)) return FlattenStatus::kNotFinite;
+      bool near = adaptive_detail::near_chord(pm, q.pa, ab, inv_len2, limit2);
       for (int j = 1; j <= samples && near; ++j) {
+        if (2 * j == samples + 1) continue;
         const XYZ s = point(q.a + (q.b - q.a) * j / (samples + 1));
         if (!finite(s)) return FlattenStatus::kNotFinite;
         near = adaptive_detail::near_chord(s, q.pa, ab, inv_len2, limit2);
@@ -106,12 +113,9 @@ FlattenStatus flatten_adaptive(PointFn&& point, const std::vector<double>& break
         out.push_back(q.pb);
         continue;
       }
-      const double m = q.a + (q.b - q.a) / 2;
       if (q.depth >= kMaxPieceHalvings || !(q.a < m && m < q.b)) {
         return FlattenStatus::kTooManyHalvings;
       }
-      const XYZ pm = point(m);
-      if (!finite(pm)) return FlattenStatus::kNotFinite;
       stack[top++] = {m, q.b, pm, q.pb, q.depth + 1};
       stack[top++] = {q.a, m, q.pa, pm, q.depth + 1};
     }

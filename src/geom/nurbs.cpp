@@ -62,54 +62,47 @@ double clamp_to_domain(const NurbsCurve& c, double t) {
   return std::min(std::max(t, lo), hi);
 }
 
-// The span k (positive length) as powers of s. Its Bezier points are the
-// blossoms at a (p - i times) and b (i times); the blossom is symmetric, so
-// the levels at a are run once and shared, each point then taking its i
-// levels at b from the row where it leaves them.
+// Lerp of two homogeneous points: (1 - alpha) p + alpha q.
+Homogeneous lerp(const Homogeneous& p, const Homogeneous& q, double alpha) {
+  return {p.x + alpha * (q.x - p.x), p.y + alpha * (q.y - p.y), p.z + alpha * (q.z - p.z),
+          p.w + alpha * (q.w - p.w)};
+}
+
+// The span k (positive length) as powers of s. Its Bezier points come from
+// inserting a = T(k), then b = T(k+1), until each is M-fold: de Boor's scheme
+// at a leaves along its last column R(j) = blossom(a (M - j times), T(k+1)
+// ... T(k+j)), and the same scheme at b run on R (whose knots before b are
+// all a) leaves the Bezier points blossom(a (M - i times), b (i times)) along
+// its diagonal.
 NurbsSpan make_span(const NurbsCurve& c, size_t k) {
   const size_t p = static_cast<size_t>(c.degree);
+  const double* t = c.knots.data();
   NurbsSpan s;
-  s.a = c.knots[k];
-  s.b = c.knots[k + 1];
+  s.a = t[k];
+  s.b = t[k + 1];
   s.inv_length = 1.0 / (s.b - s.a);
   s.degree = c.degree;
-  // inv[r][j]: 1 / (T(q + p - r + 1) - T(q)) of level r at point j, q = k - p + j.
-  double inv[kMaxSpanDegree + 1][kMaxSpanDegree + 1];
-  for (size_t r = 1; r <= p; ++r) {
-    for (size_t j = r; j <= p; ++j) {
-      const size_t q = k - p + j;
-      inv[r][j] = 1.0 / (c.knots[q + p - r + 1] - c.knots[q]);
-    }
-  }
-  // rows[r]: the points after r levels at a (entries r..p are used).
-  Homogeneous rows[kMaxSpanDegree + 1][kMaxSpanDegree + 1];
+  Homogeneous d[kMaxSpanDegree + 1];
   for (size_t j = 0; j <= p; ++j) {
     const size_t q = k - p + j;
     const double w = c.weights[q];
-    rows[0][j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
+    d[j] = {c.points[q].x * w, c.points[q].y * w, c.points[q].z * w, w};
   }
-  const auto level = [&](const Homogeneous* from, Homogeneous* to, size_t r, double u) {
-    for (size_t j = p; j >= r; --j) {
+  Homogeneous r[kMaxSpanDegree + 1];
+  r[p] = d[p];
+  for (size_t level = 1; level <= p; ++level) {
+    for (size_t j = p; j >= level; --j) {
       const size_t q = k - p + j;
-      const double alpha = (u - c.knots[q]) * inv[r][j];
-      to[j] = {(1 - alpha) * from[j - 1].x + alpha * from[j].x,
-               (1 - alpha) * from[j - 1].y + alpha * from[j].y,
-               (1 - alpha) * from[j - 1].z + alpha * from[j].z,
-               (1 - alpha) * from[j - 1].w + alpha * from[j].w};
+      d[j] = lerp(d[j - 1], d[j], (s.a - t[q]) / (t[q + p - level + 1] - t[q]));
     }
-  };
-  for (size_t r = 1; r <= p; ++r) level(rows[r - 1], rows[r], r, s.a);
-  double bez[kMaxSpanDegree + 1][4];
-  for (size_t i = 0; i <= p; ++i) {
-    Homogeneous d[kMaxSpanDegree + 1];
-    for (size_t j = p - i; j <= p; ++j) d[j] = rows[p - i][j];
-    for (size_t r = p - i + 1; r <= p; ++r) level(d, d, r, s.b);
-    bez[i][0] = d[p].x;
-    bez[i][1] = d[p].y;
-    bez[i][2] = d[p].z;
-    bez[i][3] = d[p].w;
+    r[p - level] = d[p];
   }
-  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) b_i.
+  for (size_t level = 1; level <= p; ++level) {
+    for (size_t j = p; j >= level; --j) {
+      r[j] = lerp(r[j - 1], r[j], (s.b - s.a) / (t[k + j - level + 1] - s.a));
+    }
+  }
+  // Powers of s: c_j = C(p, j) sum over i <= j of (-1)^(j-i) C(j, i) r_i.
   static constexpr auto binom = [] {
     std::array<std::array<double, kMaxSpanDegree + 1>, kMaxSpanDegree + 1> b{};
     for (size_t n = 0; n <= kMaxSpanDegree; ++n) {
@@ -119,14 +112,16 @@ NurbsSpan make_span(const NurbsCurve& c, size_t k) {
     return b;
   }();
   for (size_t j = 0; j <= p; ++j) {
-    for (size_t e = 0; e < 4; ++e) {
-      double sum = 0.0;
-      for (size_t i = 0; i <= j; ++i) {
-        const double sign = (j - i) % 2 == 0 ? 1.0 : -1.0;
-        sum += sign * binom[j][i] * bez[i][e];
-      }
-      s.c[j][e] = binom[p][j] * sum;
+    Homogeneous sum{0.0, 0.0, 0.0, 0.0};
+    for (size_t i = 0; i <= j; ++i) {
+      const double f = ((j - i) % 2 == 0 ? 1.0 : -1.0) * binom[j][i];
+      sum = {sum.x + f * r[i].x, sum.y + f * r[i].y, sum.z + f * r[i].z, sum.w + f * r[i].w};
     }
+    const double f = binom[p][j];
+    s.c[j][0] = f * sum.x;
+    s.c[j][1] = f * sum.y;
+    s.c[j][2] = f * sum.z;
+    s.c[j][3] = f * sum.w;
   }
   return s;
 }
