@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -176,35 +177,51 @@ TEST(NurbsBreaks, DistinctKnotsInsideTheRange) {
 }
 
 // The polynomial of a span gives de Boor's points, for random rational
-// curves of every degree it is used for, over every span.
+// curves of every degree it is used for, over every span, with distinct
+// inner knots and with one inner knot repeated up to the degree. The span
+// ending at t holds t as its end when t is a knot (its start only at the
+// start of the domain).
 TEST(NurbsSpan, AgreesWithDeBoor) {
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> coord(-100, 100);
   std::uniform_real_distribution<double> weight(0.3, 3);
-  for (int degree = 1; degree <= kMaxSpanDegree; ++degree) {
-    NurbsCurve c;
-    c.degree = degree;
-    const int n = degree + 6;
-    for (int i = 0; i < n; ++i) {
-      c.points.push_back({coord(gen), coord(gen), coord(gen)});
-      c.weights.push_back(weight(gen));
-    }
-    c.knots.assign(static_cast<size_t>(degree + 1), 0.0);
-    for (int i = 1; i < n - degree; ++i) c.knots.push_back(i + (i == 3 ? 0.0 : 0.25));
-    c.knots.insert(c.knots.end(), static_cast<size_t>(degree + 1), static_cast<double>(n));
-    c.v0 = 0;
-    c.v1 = n;
-    ASSERT_TRUE(check_nurbs(c));
-    for (int i = 0; i <= 400; ++i) {
-      const double t = n * i / 400.0;
-      const NurbsSpan s = nurbs_span(c, t);
-      EXPECT_LE(s.a, t);
-      EXPECT_GE(s.b, t);
-      const XYZ a = nurbs_point(c, t);
-      const XYZ b = nurbs_span_point(s, t);
-      EXPECT_NEAR(a.x, b.x, 1e-9) << degree << " " << t;
-      EXPECT_NEAR(a.y, b.y, 1e-9) << degree << " " << t;
-      EXPECT_NEAR(a.z, b.z, 1e-9) << degree << " " << t;
+  for (bool repeated : {false, true}) {
+    for (int degree = 1; degree <= kMaxSpanDegree; ++degree) {
+      NurbsCurve c;
+      c.degree = degree;
+      const int n = degree + 6;
+      for (int i = 0; i < n; ++i) {
+        c.points.push_back({coord(gen), coord(gen), coord(gen)});
+        c.weights.push_back(weight(gen));
+      }
+      c.knots.assign(static_cast<size_t>(degree + 1), 0.0);
+      const int inner = n - degree - 1;
+      const int multiple = repeated ? std::min(degree, inner) : 0;
+      for (int i = 1; i <= inner; ++i) {
+        c.knots.push_back(i <= multiple ? 2.0 : i + (i == 3 ? 0.0 : 0.25));
+      }
+      c.knots.insert(c.knots.end(), static_cast<size_t>(degree + 1), static_cast<double>(n));
+      c.v0 = 0;
+      c.v1 = n;
+      ASSERT_TRUE(check_nurbs(c));
+      for (int i = 0; i <= 400; ++i) {
+        SCOPED_TRACE(::testing::Message() << "repeated " << repeated << " degree " << degree
+                                          << " t " << n * i / 400.0);
+        const double t = n * i / 400.0;
+        const NurbsSpan s = nurbs_span(c, t);
+        EXPECT_LE(s.a, t);
+        EXPECT_GE(s.b, t);
+        const NurbsSpan e = nurbs_span_ending(c, t);
+        if (i == 0) {
+          EXPECT_EQ(e.a, 0.0);
+        } else {
+          EXPECT_LT(e.a, t);
+        }
+        EXPECT_GE(e.b, t);
+        const XYZ a = nurbs_point(c, t);
+        expect_near(nurbs_span_point(s, t), a, 1e-9);
+        expect_near(nurbs_span_point(e, t), a, 1e-9);
+      }
     }
   }
 }
