@@ -519,6 +519,64 @@ TEST(Brep, SolidDrawsEveryEdgeOfItsEdgeListsOnce) {
   }
 }
 
+// An edge list of three lines y = 1, 2, 3 whose loops use only some: a face
+// alone draws the edges of its own loops once (edges 3 and 1, in the order
+// its loops meet them), a shell alone those of its faces (3, 1 and 2), a
+// solid of the shell every edge of its edge list; an edge index past the
+// list draws nothing for the face.
+TEST(Brep, FaceOrShellAloneDrawsOnlyTheEdgesOfItsLoops) {
+  struct Case {
+    const char* what;
+    std::string loop;  // the second face's loop after "508,"
+    int top;           // 510, 514 or 186
+    std::vector<double> ys;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {"face", "1,0,%,2,1,0", 510, {3, 1}, ""},
+      {"shell", "1,0,%,2,1,0", 514, {3, 1, 2}, ""},
+      {"solid", "1,0,%,2,1,0", 186, {1, 2, 3}, ""},
+      {"face whose edge index is past its list", "1,0,%,4,1,0", 514, {}, msg("wrong BRep entity")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    IgesBuilder b;
+    std::vector<int> lines;
+    for (int y = 1; y <= 3; ++y) {
+      const std::string v = std::to_string(y) + ".";
+      lines.push_back(add_child(b, 110, "110,0.," + v + ",0.,1.," + v + ",0.;"));
+    }
+    const int vertices = add_child(b, 502, "502,1,0.,0.,0.;");
+    const std::string v = ptr(vertices);
+    std::string list = "504,3";
+    for (int l : lines) list += "," + ptr(l) + "," + v + ",1," + v + ",1";
+    const std::string el = ptr(add_child(b, 504, list + ";"));
+    // The first face: two loops, edges 3 and 1, then 1 again.
+    const int loop1 = add_child(b, 508, "508,2,0," + el + ",3,1,0,0," + el + ",1,1,0;");
+    const int loop2 = add_child(b, 508, "508,1,0," + el + ",1,1,0;");
+    const int face1 = add_child(b, 510, "510,0,2,1," + ptr(loop1) + "," + ptr(loop2) + ";");
+    std::string second = "508," + k.loop + ";";
+    second.replace(second.find('%'), 1, el);
+    const int face2 = add_child(b, 510, "510,0,1,1," + ptr(add_child(b, 508, second)) + ";");
+    const std::string shell = "514,2," + ptr(face1) + ",1," + ptr(face2) + ",1;";
+    if (k.top == 510) {
+      b.add(510, "510,0,2,1," + ptr(loop1) + "," + ptr(loop2) + ";");
+    } else if (k.top == 514) {
+      b.add(514, shell);
+    } else {
+      b.add(186, "186," + ptr(add_child(b, 514, shell)) + ",1,0;");
+    }
+    const Conversion c = convert_string(b.str(), curves());
+    EXPECT_EQ(c.messages, k.messages);
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), k.ys.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+      EXPECT_EQ(r[i].type, "LINE");
+      EXPECT_DOUBLE_EQ(r[i].points[0].y, k.ys[i]) << i;
+    }
+  }
+}
+
 // Malformed entities: the message, nothing drawn for them, and the line
 // after them still drawn.
 TEST(Curves, MalformedEntitiesGiveAMessageAndTheRunGoesOn) {
