@@ -65,8 +65,8 @@ void Converter::convert_bspline(const DirectoryData& dd, const Trans& tr) {
   // weights kept) is the placed curve.
   for (XYZ& p : c.points) p = xyztrans(p, tr);
   if (c.degree > kMaxSpanDegree) {
-    out_curve([&](double t) { return nurbs_point(c, t); }, breaks, samples,
-              nurbs_work(c.degree), dd, kWrongBspline);
+    out_curve([&](double t) { return nurbs_point(c, t); }, breaks, samples, nurbs_work(c.degree),
+              dd, kWrongBspline);
     return;
   }
   // The pieces are flattened in order, each end point first, so each span

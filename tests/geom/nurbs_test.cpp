@@ -205,8 +205,8 @@ TEST(NurbsSpan, AgreesWithDeBoor) {
       c.v1 = n;
       ASSERT_TRUE(check_nurbs(c));
       for (int i = 0; i <= 400; ++i) {
-        SCOPED_TRACE(::testing::Message() << "repeated " << repeated << " degree " << degree
-                                          << " t " << n * i / 400.0);
+        SCOPED_TRACE(::testing::Message()
+                     << "repeated " << repeated << " degree " << degree << " t " << n * i / 400.0);
         const double t = n * i / 400.0;
         const NurbsSpan s = nurbs_span(c, t);
         EXPECT_LE(s.a, t);
