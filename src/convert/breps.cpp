@@ -1,4 +1,7 @@
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "convert/converter.hpp"
@@ -74,8 +77,12 @@ void Converter::convert_brep(const DirectoryData& dd, const Trans& tr) {
     if (!ok) break;
     ok = open(p, 510, e) && read_list(e, face, loops);
   }
+  // The edges the loops use: (edge list, NDX), each pair once, and the
+  // lists in the order first met.
   std::vector<int32_t> lists;
-  std::unordered_set<int32_t> seen;
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  std::unordered_set<int32_t> seen_lists;
+  std::set<std::pair<int32_t, int32_t>> seen_edges;
   for (int32_t p : loops) {
     if (!ok) break;
     // N, then N times TYPE, EDGE, NDX, OF, K, (ISOP, CURV)(K); TYPE 0 is an
@@ -86,26 +93,41 @@ void Converter::convert_brep(const DirectoryData& dd, const Trans& tr) {
     ok = fits(e, 5 * n);
     for (int64_t i = 0; ok && i < n; ++i) {
       const int32_t type = to_long(igs_.getd_pd());
-      const int32_t edge = to_long(igs_.getd_pd());
-      igs_.getd_pd();
+      const int32_t list = to_long(igs_.getd_pd());
+      const int32_t ndx = to_long(igs_.getd_pd());
       igs_.getd_pd();
       const int64_t k = to_long(igs_.getd_pd());
       ok = fits(e, 2 * k);
       for (int64_t j = 0; ok && j < 2 * k; ++j) igs_.getd_pd();
-      if (type == 0 && seen.insert(edge).second) lists.push_back(edge);
+      if (type != 0) continue;
+      if (seen_lists.insert(list).second) lists.push_back(list);
+      if (seen_edges.insert({list, ndx}).second) edges.emplace_back(list, ndx);
     }
     ok = ok && !igs_.pd_used_up();
   }
+  // A solid draws its edge lists whole; a shell or a face alone only the
+  // edges of its own loops, NDX counted from 1.
+  std::unordered_map<int32_t, std::vector<int32_t>> list_curves;
   std::vector<int32_t> curves;
   for (int32_t p : lists) {
     if (!ok) break;
-    ok = open(p, 504, e) && read_list(e, {0, 0, 5, 0}, curves);  // (CURV, SVP, SV, TVP, TV)(N)
+    std::vector<int32_t>& c = list_curves[p];
+    ok = open(p, 504, e) && read_list(e, {0, 0, 5, 0}, c);  // (CURV, SVP, SV, TVP, TV)(N)
+    if (dd.TYP == 186) curves.insert(curves.end(), c.begin(), c.end());
+  }
+  if (dd.TYP != 186) {
+    for (const auto& [list, ndx] : edges) {
+      if (!ok) break;
+      const std::vector<int32_t>& c = list_curves[list];
+      ok = ndx >= 1 && static_cast<size_t>(ndx) <= c.size();
+      if (ok) curves.push_back(c[static_cast<size_t>(ndx) - 1]);
+    }
   }
   if (!ok) {
     diag_.errmsg(kWrongBrep);
     return;
   }
-  for (int32_t p : curves) convert_curve_pointer(p, tr, kWrongBrep);
+  convert_curve_list(curves, tr, kWrongBrep);
 }
 
 }  // namespace tavrin

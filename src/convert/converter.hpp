@@ -171,7 +171,8 @@ class Converter {
   // Bounded plane 108, boundary 141, curve on a surface 142, bounded surface
   // 143, trimmed surface 144: the model-space curves of their boundaries.
   void convert_boundary(const DirectoryData& dd, const Trans& tr);
-  // BRep solid 186, shell 514, face 510: the curve of every edge once.
+  // BRep solid 186: the curve of every edge of its edge lists once; shell
+  // 514, face 510: the curve of each edge that their loops use, once.
   void convert_brep(const DirectoryData& dd, const Trans& tr);
 
   // Reads the rational B-spline whose type number has been read; false when
@@ -188,9 +189,10 @@ class Converter {
   // The work of one point of a B-spline of degree m: de Boor's scheme takes
   // about m^2 steps.
   static int nurbs_work(int m) { return 1 + m * m / 2; }
-  // Converts the child curve at p; a pointer that is not a positive odd
-  // number gets the message `wrong`.
-  void convert_curve_pointer(int32_t p, const Trans& tr, const char* wrong);
+  // Converts the child curves of a list, 0 skipped; when one pointer is not
+  // a positive odd number inside the directory, or one on the nesting chain,
+  // nothing is converted and the message is `wrong`.
+  void convert_curve_list(const std::vector<int32_t>& curves, const Trans& tr, const char* wrong);
   bool parameter_curve(int32_t ddp) const {
     return !parameter_curves_.empty() && parameter_curves_.count(ddp) != 0;
   }

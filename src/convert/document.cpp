@@ -24,7 +24,21 @@ void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const
     Converter conv(opt, igs, dxf, diag, tally);
     if (opt.curves) conv.mark_parameter_curves();
     const bool drawn = opt.drawing && convert_drawings(conv, igs, dxf, opt, diag, tally);
+    // An entry the level walk read without a message and whose status keeps
+    // it from being converted would be read again to no effect. The walk
+    // tells ST1 0 from any other and ST2 0 or 2 from any other, which is all
+    // the filters ask.
     for (int32_t pointer = 1; !drawn; pointer += 2) {
+      if (tally == nullptr) {
+        const uint8_t status = igs.walked_status(pointer);
+        const int16_t st1 = (status & IgesFile::kBlanked) != 0 ? 1 : 0;
+        const int16_t st2 = (status & IgesFile::kSubordinate) != 0 ? 1 : 0;
+        if ((status & IgesFile::kWalked) != 0 &&
+            (left_out_blanked(st1, opt) || left_to_parents(st2, opt))) {
+          if (pointer > INT32_MAX - 2) break;
+          continue;
+        }
+      }
       const DirectoryData dd = igs.get_dd(pointer);
       if (dd.TYP == 0) break;
       if (tally != nullptr) tally->walked(pointer, dd);

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "convert/converter.hpp"
+#include "geom/conic.hpp"
 #include "igs/numbers.hpp"
 
 namespace tavrin {
@@ -60,10 +63,17 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
   igs_.getd_pd();
 
   BaseCurve curve;
-  std::vector<double> breaks{tt1};
+  std::vector<double> inner;  // the base's own breaks
   int samples = 5;
   int work = 4;
+  // [lo, hi] is the base's domain where it has one; [tt1, tt2] must lie in
+  // it, within 1e-9 of its length.
+  double lo = -HUGE_VAL;
+  double hi = HUGE_VAL;
   NurbsCurve c;
+  std::optional<Conic> q;
+  std::vector<double> sp;
+  std::vector<ABCXYZ> segments;
   XYZ p0;
   XYZ p1;
   XYZ centre;
@@ -87,15 +97,65 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
       };
       break;
     }
+    case 104: {  // the conic in its principal frame: for an ellipse (a cos t, b sin t)
+      double k[6];
+      for (double& v : k) v = igs_.getd_pd();
+      const double zt = igs_.getd_pd();
+      const XYZ start = igs_.getxy(zt);
+      q = classify_conic(k[0], k[1], k[2], k[3], k[4], k[5], zt);
+      if (!q) {
+        diag_.errmsg(kWrongOffset);
+        return;
+      }
+      if (q->kind == ConicKind::kHyperbola) q->branch = hyperbola_branch(*q, start);
+      curve = [&](double t, XYZ& p, XYZ& d) {
+        p = conic_point(*q, t);
+        d = conic_derivative(*q, t);
+      };
+      break;
+    }
+    case 112: {  // CTYPE, H, NDIM, N, T(1..N+1), (AX..DX, AY..DY, AZ..DZ)(N)
+      for (int i = 0; i < 3; ++i) igs_.getd_pd();
+      const int64_t n = to_long(igs_.getd_pd());
+      if (n < 1 || !fits(bd, 13 * n + 1)) {
+        diag_.errmsg(kWrongOffset);
+        return;
+      }
+      sp.resize(static_cast<size_t>(n + 1));
+      for (double& t : sp) t = igs_.getd_pd();
+      segments.resize(static_cast<size_t>(n));
+      for (ABCXYZ& g : segments) g = igs_.getabcxyz();
+      for (size_t i = 0; i < sp.size(); ++i) {
+        if (!std::isfinite(sp[i]) || (i > 0 && !(sp[i] > sp[i - 1]))) {
+          diag_.errmsg(kWrongOffset);
+          return;
+        }
+      }
+      lo = sp.front();
+      hi = sp.back();
+      // Segment i runs over T(i)..T(i+1) in s = t - T(i).
+      curve = [&](double t, XYZ& p, XYZ& d) {
+        const size_t i = static_cast<size_t>(
+            std::clamp<ptrdiff_t>(std::upper_bound(sp.begin(), sp.end(), t) - sp.begin() - 1, 0,
+                                  static_cast<ptrdiff_t>(segments.size()) - 1));
+        const ABCXYZ& g = segments[i];
+        const double s = std::min(std::max(t, lo), hi) - sp[i];
+        p = abcxyz(g, s, Nonmove);
+        d = {(3 * g.dx * s + 2 * g.cx) * s + g.bx, (3 * g.dy * s + 2 * g.cy) * s + g.by,
+             (3 * g.dz * s + 2 * g.cz) * s + g.bz};
+      };
+      inner = sp;
+      break;
+    }
     case 126:
       if (!read_nurbs(bd, c) || !check_nurbs(c)) {
         diag_.errmsg(kWrongOffset);
         return;
       }
+      lo = c.knots[static_cast<size_t>(c.degree)];
+      hi = c.knots[c.points.size()];
       curve = [&](double t, XYZ& p, XYZ& d) { nurbs_point_derivative(c, t, p, d); };
-      for (double b : nurbs_breaks(c)) {
-        if (b > tt1 && b < tt2) breaks.push_back(b);
-      }
+      inner = nurbs_breaks(c);
       samples = std::max(5, 2 * c.degree);
       work = nurbs_work(c.degree) + 4;
       break;
@@ -106,6 +166,23 @@ void Converter::convert_offset(const DirectoryData& dd, const Trans& tr) {
   if (igs_.pd_used_up()) {
     diag_.errmsg(kWrongOffset);
     return;
+  }
+  if (std::isfinite(hi - lo)) {
+    const double slack = 1e-9 * (hi - lo);
+    if (tt1 < lo - slack || tt2 > hi + slack) {
+      diag_.errmsg(kWrongOffset);
+      return;
+    }
+    tt1 = std::max(tt1, lo);
+    tt2 = std::min(tt2, hi);
+    if (!(tt1 < tt2)) {
+      diag_.errmsg(kWrongOffset);
+      return;
+    }
+  }
+  std::vector<double> breaks{tt1};
+  for (double b : inner) {
+    if (b > tt1 && b < tt2) breaks.push_back(b);
   }
   breaks.push_back(tt2);
   // Pieces of the base without breaks are cut in four at first, so that

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "convert/converter.hpp"
@@ -15,12 +16,17 @@ bool entry_pointer(int32_t p) {
 
 }  // namespace
 
-void Converter::convert_curve_pointer(int32_t p, const Trans& tr, const char* wrong) {
-  if (!entry_pointer(p)) {
-    diag_.errmsg(wrong);
-    return;
+void Converter::convert_curve_list(const std::vector<int32_t>& curves, const Trans& tr,
+                                   const char* wrong) {
+  for (int32_t p : curves) {
+    if (p == 0) continue;
+    if (!entry_pointer(p) || igs_.get_dd(p).TYP == 0 ||
+        std::find(chain_.begin(), chain_.end(), p) != chain_.end()) {
+      diag_.errmsg(wrong);
+      return;
+    }
   }
-  tavrin3(p, tr, nullptr);
+  for (int32_t p : curves) tavrin3(p, tr, nullptr);
 }
 
 void Converter::convert_boundary(const DirectoryData& dd, const Trans& tr) {
@@ -93,7 +99,7 @@ void Converter::convert_boundary(const DirectoryData& dd, const Trans& tr) {
     diag_.errmsg(kWrongBoundary);
     return;
   }
-  for (int32_t p : curves) convert_curve_pointer(p, tr, kWrongBoundary);
+  convert_curve_list(curves, tr, kWrongBoundary);
 }
 
 void Converter::mark_parameter_curves() {

@@ -73,27 +73,46 @@ char* put_whole(char* out, uint64_t w) {
 // that product rounded to an integer, ties to even, gives the six decimals
 // "%f" prints. Larger values are integers and go to the library's exact
 // formatter.
+
+// put_f of the values a drawing seldom holds, past the sign: those that are
+// not finite, those of 2^64 and above, and those below 2^-11 that are not 0.
+[[gnu::noinline, gnu::cold]] char* put_f_rare(char* out, double a, uint64_t m, int e) {
+  char* const limit = out + kMaxFixed - 1;
+  if (std::isnan(a) || std::isinf(a)) {
+    std::memcpy(out, std::isnan(a) ? "nan" : "inf", 3);
+    return out + 3;
+  }
+  if (e > 11) {
+    // At least 2^64, an integer.
+    return std::to_chars(out, limit, a, std::chars_format::fixed, 6).ptr;
+  }
+  uint64_t six = 0;
+  if (e >= -74) {
+    // Below 2^-11: m * 10^6 < 2^73, so below 2^(shift - 1) it rounds to 0.
+    const int shift = -e;
+    const uint128 scaled = static_cast<uint128>(m) * kMillion;
+    six = static_cast<uint64_t>(scaled >> shift);
+    const uint128 below = scaled - (static_cast<uint128>(six) << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
+    if (below > half || (below == half && (six & 1) != 0)) ++six;
+  }
+  std::memcpy(out, "0.", 2);
+  return put_six(out + 2, static_cast<uint32_t>(six));
+}
+
 char* put_f(char* out, double v) {
-  char* const limit = out + kMaxFixed;
   uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
   if (bits >> 63) *out++ = '-';
   const int biased = static_cast<int>(bits >> 52 & 0x7FF);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) {
-    std::memcpy(out, fraction != 0 ? "nan" : "inf", 3);
-    return out + 3;
-  }
   const uint64_t m = biased == 0 ? fraction : fraction | uint64_t{1} << 52;
   const int e = biased == 0 ? -1074 : biased - 1075;
-  if (e > 11) {
-    // At least 2^64, an integer: rare enough for the library.
-    const auto r = std::to_chars(out, limit, std::fabs(v), std::chars_format::fixed, 6);
-    return r.ptr;
-  }
   uint64_t whole = 0;
   uint64_t six = 0;
   if (e >= 0) {
+    if (e > 11) [[unlikely]]
+      return put_f_rare(out, std::fabs(v), m, e);
     whole = m << e;
   } else if (e >= -64) {
     // The fraction as a 64-bit binary fraction, times 10^6: the high half is
@@ -106,18 +125,12 @@ char* put_f(char* out, double v) {
     const uint64_t below = static_cast<uint64_t>(scaled);
     constexpr uint64_t kHalf = uint64_t{1} << 63;
     if (below > kHalf || (below == kHalf && (six & 1) != 0)) ++six;
-  } else if (e >= -74) {
-    // Below 2^-11: m * 10^6 < 2^73, so below 2^(shift - 1) it rounds to 0.
-    const int shift = -e;
-    const uint128 scaled = static_cast<uint128>(m) * kMillion;
-    six = static_cast<uint64_t>(scaled >> shift);
-    const uint128 below = scaled - (static_cast<uint128>(six) << shift);
-    const uint128 half = static_cast<uint128>(1) << (shift - 1);
-    if (below > half || (below == half && (six & 1) != 0)) ++six;
-  }
-  if (six == kMillion) {
-    six = 0;
-    ++whole;
+    if (six == kMillion) {
+      six = 0;
+      ++whole;
+    }
+  } else if (m != 0) [[unlikely]] {
+    return put_f_rare(out, std::fabs(v), m, e);
   }
   out = put_whole(out, whole);
   *out++ = '.';

@@ -118,6 +118,26 @@ XYZ conic_point(const Conic& c, double t) {
   return {c.o.x + pu * c.u.x + pv * c.v.x, c.o.y + pu * c.u.y + pv * c.v.y, c.o.z};
 }
 
+XYZ conic_derivative(const Conic& c, double t) {
+  double du = 0.0;
+  double dv = 0.0;
+  switch (c.kind) {
+    case ConicKind::kEllipse:
+      du = -c.a * std::sin(t);
+      dv = c.b * std::cos(t);
+      break;
+    case ConicKind::kHyperbola:
+      du = c.branch * c.a * std::sinh(t);
+      dv = c.b * std::cosh(t);
+      break;
+    case ConicKind::kParabola:
+      du = 1.0;
+      dv = 2 * c.a * t;
+      break;
+  }
+  return {du * c.u.x + dv * c.v.x, du * c.u.y + dv * c.v.y, 0.0};
+}
+
 double hyperbola_branch(const Conic& c, XYZ p) {
   return dot2(subxyz(p, c.o), c.u) < 0 ? -1.0 : 1.0;
 }

@@ -32,6 +32,8 @@ std::optional<Conic> classify_conic(double A, double B, double C, double D, doub
                                     double zt);
 
 XYZ conic_point(const Conic& c, double t);
+// The derivative of conic_point with respect to t.
+XYZ conic_derivative(const Conic& c, double t);
 
 // The parameter of the point where p (in the conic's plane) is projected on
 // the conic: along the ray from the centre (for a parabola, along its axis).

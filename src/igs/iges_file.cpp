@@ -45,12 +45,14 @@ template <typename T>
   if (read) out = static_cast<T>(v);
 }
 
-// The fields of an entry's first record; only TYP and LVL unless kAll.
+// The fields of an entry's first record; only TYP, LVL, ST1 and ST2 unless kAll.
 template <bool kAll>
 void take_first(const char* r, DirectoryData& dd) {
   take(r, 1, 8, dd.TYP);
   if constexpr (!kAll) {
     take(r, 33, 40, dd.LVL);
+    take(r, 65, 66, dd.ST1);
+    take(r, 67, 68, dd.ST2);
     return;
   }
   take(r, 9, 16, dd.PDP);
@@ -217,6 +219,7 @@ template <bool kAll, bool kReport>
 DirectoryData IgesFile::read_dd(int32_t ddp) {
   detach_pd_record();
   if (!dd_located_) locate_directory();
+  dd_matched_ = false;
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
   const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
@@ -232,6 +235,8 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
     int32_t second_type = 0;
     if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
       if constexpr (kReport) diag_.errmsg("Entity Type Number do not match");
+    } else {
+      dd_matched_ = true;
     }
     if constexpr (kAll) take_second(r + linelength_, dd);
     src_.seek(pos + 2 * linelength_);
@@ -245,6 +250,8 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
     if constexpr (kReport) diag_.errmsg("Entity Type Number do not match");
+  } else {
+    dd_matched_ = true;
   }
   if (!have_second) return dd;
   if constexpr (kAll) take_second(ddbuf_, dd);
@@ -263,10 +270,24 @@ std::vector<int32_t> IgesFile::levels() {
   std::vector<int32_t> lvl;
   lvl.reserve(kMaxLayers);
   LevelSet seen;
+  walked_.clear();
   for (int32_t pointer = 1;; pointer += 2) {
     const DirectoryData dd = read_dd<false>(pointer);
     if (dd.TYP == 0) break;
     if (dd.LVL >= 0 && lvl.size() < kMaxLayers && seen.insert(dd.LVL)) lvl.push_back(dd.LVL);
+    const size_t i = static_cast<size_t>(pointer - 1) / 2;
+    if (i < kMaxWalked) {
+      uint8_t status = 0;
+      if (dd_matched_) {
+        status = kWalked | (dd.ST1 != 0 ? kBlanked : 0) |
+                 (dd.ST2 != 0 && dd.ST2 != 2 ? kSubordinate : 0);
+      }
+      if (i % 2 == 0) {
+        walked_.push_back(status);
+      } else {
+        walked_.back() = static_cast<uint8_t>(walked_.back() | status << 4);
+      }
+    }
     if (pointer > INT32_MAX - 2) break;
   }
   if (lvl.size() == kMaxLayers) diag_.errmsg("too many layers");
@@ -351,7 +372,7 @@ void IgesFile::too_much_work() {
 // first round of getdd_pd_collect would read it. Every other case is left to
 // getdd_pd_collect, from the state this leaves (at most the entity's next
 // record made current, which getdd_pd_collect would do first itself).
-double IgesFile::getdd_pd() {
+[[gnu::always_inline]] inline double IgesFile::read_number() {
   add_work();
   if (!next_number_record()) return 0.0;
   const char* const end = rec_ + 64;
@@ -415,14 +436,18 @@ double IgesFile::getdd_pd_collect() {
   return v;
 }
 
+double IgesFile::getdd_pd() {
+  return read_number();
+}
+
 double IgesFile::getd_pd() {
-  const double v = getdd_pd();
+  const double v = read_number();
   if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }
 
 std::string IgesFile::gets_pd() {
-  int n = to_int(getdd_pd());
+  int n = to_int(read_number());
   pdstr_[0] = '\0';
   if (n == 0) return {};
   if (n < 0) {

@@ -24,18 +24,22 @@ class IgesFile {
 
   bool open(const std::string& path) {
     detach_pd_record();
+    walked_.clear();
     return src_.open(path);
   }
   bool open_descriptor(int fd) {
     detach_pd_record();
+    walked_.clear();
     return src_.open_descriptor(fd);
   }
   void open_memory(std::string data) {
     detach_pd_record();
+    walked_.clear();
     src_.open_memory(std::move(data));
   }
   void close() {
     detach_pd_record();
+    walked_.clear();
     src_.close();
   }
 
@@ -56,6 +60,22 @@ class IgesFile {
   // and when it is full, which is also when exactly kMaxLayers levels are
   // there, "too many layers" is reported after the walk.
   std::vector<int32_t> levels();
+
+  // What the last levels() walk saw of entry ddp, for the entries it read
+  // without a message (their second record of the entry's own type), of the
+  // first kMaxWalked: kWalked, with kBlanked when ST1 is not 0 and
+  // kSubordinate when ST2 is neither 0 nor 2. 0 for every other entry. An
+  // entry known this way reads again by get_dd to the same status, silently.
+  static constexpr uint8_t kWalked = 4;
+  static constexpr uint8_t kBlanked = 1;
+  static constexpr uint8_t kSubordinate = 2;
+  static constexpr size_t kMaxWalked = size_t{1} << 23;
+  uint8_t walked_status(int32_t ddp) const {
+    if (ddp < 1 || ddp % 2 != 1) return 0;
+    const size_t i = static_cast<size_t>(ddp - 1) / 2;
+    if (i / 2 >= walked_.size()) return 0;
+    return static_cast<uint8_t>(walked_[i / 2] >> (4 * (i % 2)) & 0xF);
+  }
 
   // Places the cursor on the parameter data starting at record pdp, with
   // plc records to read. Reads nothing.
@@ -110,6 +130,7 @@ class IgesFile {
   // get_dd, taking every field (kAll) or only TYP and LVL; the reads, the
   // messages and the position left are the same either way. Without
   // kReport the message on disagreeing records is not given.
+  // Sets dd_matched_: whether the entry's second record was there with its type.
   template <bool kAll, bool kReport = true>
   DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
@@ -126,6 +147,8 @@ class IgesFile {
   // Reads the entity's next record when the current one is used up; false
   // once its records are used up, when every further number reads 0.0.
   bool next_number_record();
+  // getdd_pd, inline in the functions of this class that read numbers.
+  double read_number();
   // getdd_pd for the numbers it does not read in place.
   [[gnu::noinline]] double getdd_pd_collect();
   [[noreturn, gnu::cold]] static void too_much_work();
@@ -147,6 +170,9 @@ class IgesFile {
   int clmpos_ = 81;
   int64_t linecount_ = 0;
   char pdstr_[1001] = {};
+  bool dd_matched_ = false;
+  // walked_status of the entries, two to a byte, the first in the low half.
+  std::vector<uint8_t> walked_;
   int64_t work_ = 0;
   int64_t work_bound_ = INT64_MAX;
 };

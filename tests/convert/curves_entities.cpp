@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ const char* kBezier =
 const char* kQuarter =
     "126,2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.,0.7071067811865476,1.,5.,0.,0.,5.,5.,0.,0.,5.,0.,"
     "0.,1.,0.,0.,1.;";
+
+// The parabola y = x^2 from x = 0 to 2 as a parametric spline of two
+// segments with breakpoints 0, 1, 2: x = s, y = s^2, then x = 1 + s,
+// y = 1 + 2s + s^2; its parameter is x.
+const char* kParabolaSpline =
+    "112,3,3,3,2,0.,1.,2.,0.,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,0.,1.,1.,0.,0.,1.,2.,1.,0.,0.,0.,0.,"
+    "0.,2.,1.,0.,0.,4.,4.,1.,0.,0.,0.,0.,0.;";
 
 // A line that every fixture ends with: it shows that the run went on.
 const char* kLine = "110,0.,0.,0.,1.,0.,0.;";
@@ -331,6 +339,68 @@ TEST(Curves, OffsetCurvesOfALineAndAnArc) {
   EXPECT_NEAR(r[1].points.back().y, 3.5, 1e-6);
 }
 
+// The smallest distance of p from the curve f sampled densely over [a, b].
+template <typename F>
+double distance_to(XYZ p, F f, double a, double b) {
+  double best = HUGE_VAL;
+  const int n = 200000;
+  for (int i = 0; i <= n; ++i) {
+    const XYZ q = f(a + (b - a) * i / n);
+    best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+  }
+  return best;
+}
+
+// Offsets by 0.25 along T x N with N = +z, on the convex side of each base,
+// so that every point of the offset lies 0.25 from the base:
+// - the ellipse x^2/4 + y^2 = 1 (A = 1, C = 4, F = -4), t the angle of
+//   (2 cos t, sin t), over 0..pi/2: from (2.25, 0) to (0, 1.25);
+// - the parabola y = x^2 as a parametric spline, t = x, over 0..2; T x N is
+//   (2x, -1) / sqrt(1 + 4x^2): from (0, -0.25) to (2 + 1/sqrt(17), 4 - 0.25/sqrt(17)).
+TEST(Curves, OffsetCurvesOfAConicAndAParametricSpline) {
+  IgesBuilder b;
+  const int conic = add_child(b, 104, "104,1.,0.,4.,0.,0.,-4.,0.,2.,0.,2.,0.;");
+  b.add(130, "130," + ptr(conic) + ",1,0,1,0,0.25,0.,0.,0.,0.,0.,1.,0.,1.5707963267948966;");
+  const int spline = add_child(b, 112, kParabolaSpline);
+  b.add(130, "130," + ptr(spline) + ",1,0,1,0,0.25,0.,0.,0.,0.,0.,1.,0.,2.;");
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, "");
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 2u);
+  ASSERT_GE(r[0].points.size(), 3u);
+  EXPECT_NEAR(r[0].points.front().x, 2.25, 1e-6);
+  EXPECT_NEAR(r[0].points.front().y, 0.0, 1e-6);
+  EXPECT_NEAR(r[0].points.back().x, 0.0, 1e-6);
+  EXPECT_NEAR(r[0].points.back().y, 1.25, 1e-6);
+  const auto ellipse = [](double t) { return XYZ{2 * std::cos(t), std::sin(t), 0}; };
+  for (const XYZ& p : r[0].points) EXPECT_NEAR(distance_to(p, ellipse, -0.2, 1.8), 0.25, 2e-6);
+  ASSERT_GE(r[1].points.size(), 3u);
+  EXPECT_NEAR(r[1].points.front().x, 0.0, 1e-6);
+  EXPECT_NEAR(r[1].points.front().y, -0.25, 1e-6);
+  EXPECT_NEAR(r[1].points.back().x, 2 + 1 / std::sqrt(17.0), 1e-6);
+  EXPECT_NEAR(r[1].points.back().y, 4 - 0.25 / std::sqrt(17.0), 1e-6);
+  const auto parabola = [](double x) { return XYZ{x, x * x, 0}; };
+  for (const XYZ& p : r[1].points) EXPECT_NEAR(distance_to(p, parabola, -0.5, 2.5), 0.25, 2e-6);
+}
+
+// An offset whose range ends within 1e-9 of the domain's length past its
+// B-spline's domain is drawn up to the domain's end. The base is
+// y = x (2 - x), x = 2t: at t = 1 its tangent is (2, -4), T x N for N = +z
+// is (-2, -1)/sqrt(5), so the offset by 0.5 ends at (2 - 1/sqrt(5), -0.5/sqrt(5)).
+TEST(Curves, OffsetRangeWithinTheSlackOfItsBsplineIsClipped) {
+  IgesBuilder b;
+  const int base = add_child(b, 126, kBezier);
+  b.add(130, "130," + ptr(base) + ",1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.0000000001;");
+  const Conversion c = convert_string(b.str(), curves());
+  EXPECT_EQ(c.messages, "");
+  const std::vector<DxfRecord> r = dxf_records(c.dxf);
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_GE(r[0].points.size(), 3u);
+  const XYZ last = r[0].points.back();
+  EXPECT_NEAR(last.x, 2 - 1 / std::sqrt(5.0), 1e-6);
+  EXPECT_NEAR(last.y, -0.5 / std::sqrt(5.0), 1e-6);
+}
+
 // A trimmed surface with an outer and an inner boundary, each a curve on the
 // surface whose parameter-space curve B is a composite curve of B-splines and
 // whose model-space curve C is a line; a second trimmed surface whose outer
@@ -449,6 +519,64 @@ TEST(Brep, SolidDrawsEveryEdgeOfItsEdgeListsOnce) {
   }
 }
 
+// An edge list of three lines y = 1, 2, 3 whose loops use only some: a face
+// alone draws the edges of its own loops once (edges 3 and 1, in the order
+// its loops meet them), a shell alone those of its faces (3, 1 and 2), a
+// solid of the shell every edge of its edge list; an edge index past the
+// list draws nothing for the face.
+TEST(Brep, FaceOrShellAloneDrawsOnlyTheEdgesOfItsLoops) {
+  struct Case {
+    const char* what;
+    std::string loop;  // the second face's loop after "508,"
+    int top;           // 510, 514 or 186
+    std::vector<double> ys;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {"face", "1,0,%,2,1,0", 510, {3, 1}, ""},
+      {"shell", "1,0,%,2,1,0", 514, {3, 1, 2}, ""},
+      {"solid", "1,0,%,2,1,0", 186, {1, 2, 3}, ""},
+      {"face whose edge index is past its list", "1,0,%,4,1,0", 514, {}, msg("wrong BRep entity")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    IgesBuilder b;
+    std::vector<int> lines;
+    for (int y = 1; y <= 3; ++y) {
+      const std::string v = std::to_string(y) + ".";
+      lines.push_back(add_child(b, 110, "110,0.," + v + ",0.,1.," + v + ",0.;"));
+    }
+    const int vertices = add_child(b, 502, "502,1,0.,0.,0.;");
+    const std::string v = ptr(vertices);
+    std::string list = "504,3";
+    for (int l : lines) list += "," + ptr(l) + "," + v + ",1," + v + ",1";
+    const std::string el = ptr(add_child(b, 504, list + ";"));
+    // The first face: two loops, edges 3 and 1, then 1 again.
+    const int loop1 = add_child(b, 508, "508,2,0," + el + ",3,1,0,0," + el + ",1,1,0;");
+    const int loop2 = add_child(b, 508, "508,1,0," + el + ",1,1,0;");
+    const int face1 = add_child(b, 510, "510,0,2,1," + ptr(loop1) + "," + ptr(loop2) + ";");
+    std::string second = "508," + k.loop + ";";
+    second.replace(second.find('%'), 1, el);
+    const int face2 = add_child(b, 510, "510,0,1,1," + ptr(add_child(b, 508, second)) + ";");
+    const std::string shell = "514,2," + ptr(face1) + ",1," + ptr(face2) + ",1;";
+    if (k.top == 510) {
+      b.add(510, "510,0,2,1," + ptr(loop1) + "," + ptr(loop2) + ";");
+    } else if (k.top == 514) {
+      b.add(514, shell);
+    } else {
+      b.add(186, "186," + ptr(add_child(b, 514, shell)) + ",1,0;");
+    }
+    const Conversion c = convert_string(b.str(), curves());
+    EXPECT_EQ(c.messages, k.messages);
+    const std::vector<DxfRecord> r = dxf_records(c.dxf);
+    ASSERT_EQ(r.size(), k.ys.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+      EXPECT_EQ(r[i].type, "LINE");
+      EXPECT_DOUBLE_EQ(r[i].points[0].y, k.ys[i]) << i;
+    }
+  }
+}
+
 // Malformed entities: the message, nothing drawn for them, and the line
 // after them still drawn.
 TEST(Curves, MalformedEntitiesGiveAMessageAndTheRunGoesOn) {
@@ -515,20 +643,46 @@ TEST(Curves, MalformedEntitiesGiveAMessageAndTheRunGoesOn) {
       {"offset without a normal",
        {{110, "110,0.,0.,0.,4.,0.,0.;"}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,0.,0.,1.;"}},
        wrong_offset},
+      {"offset beyond the end of its B-spline",
+       {{126, kBezier}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.5;"}},
+       wrong_offset},
+      {"offset before the start of its B-spline",
+       {{126, kBezier}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,-0.5,1.;"}},
+       wrong_offset},
+      {"offset beyond the end of its parametric spline",
+       {{112, kParabolaSpline}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,3.;"}},
+       wrong_offset},
+      {"offset of a parametric spline with decreasing breakpoints",
+       {{112,
+         "112,3,3,3,2,0.,1.,0.5,0.,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,0.,1.,1.,0.,0.,1.,2.,1.,0.,0.,0.,"
+         "0.,0.;"},
+        {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,0.5;"}},
+       wrong_offset},
+      {"offset of a conic of two lines",
+       {{104, "104,1.,0.,-1.,0.,0.,0.,0.,1.,1.,2.,2.;"},
+        {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
+       wrong_offset},
       {"offset of a base it cannot follow",
        {{116, "116,0.,0.,0.,0;"}, {130, "130,%,1,0,1,0,0.5,0.,0.,0.,0.,0.,1.,0.,1.;"}},
        msg("offset of this curve type not drawn")},
       {"trimmed surface with an even boundary pointer", {{144, "144,0,1,0,4;"}}, wrong_boundary},
       {"trimmed surface with a negative boundary pointer",
        {{144, "144,0,1,1,-3,5;"}},
-       wrong_boundary + msg("wrong directory pointer")},
+       wrong_boundary},
+      {"trimmed surface whose inner boundary pointer is even",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {144, "144,0,1,1,%,2;"}},
+       wrong_boundary},
+      {"trimmed surface whose inner boundary is itself",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {144, "144,0,1,1,%,3;"}},
+       wrong_boundary},
+      {"bounded surface whose second boundary pointer is even",
+       {{110, "110,0.,0.,0.,4.,0.,0.;"}, {143, "143,1,0,2,%,4;"}},
+       wrong_boundary},
       {"trimmed surface whose inner count runs past its parameters",
        {{144, "144,0,1,40000,0;"}},
        wrong_boundary},
       {"bounded surface whose boundaries end early", {{143, "143,1,0,3,1;"}}, wrong_boundary},
-      {"trimmed surface that is its own boundary",
-       {{144, "144,0,1,0,1;"}},
-       msg("circular reference")},
+      {"trimmed surface that is its own boundary", {{144, "144,0,1,0,1;"}}, wrong_boundary},
       {"BRep solid whose shell is a line",
        {{110, "110,0.,0.,0.,4.,0.,0.;"}, {186, "186,%,1,0;"}},
        wrong_brep},

@@ -10,6 +10,7 @@
 #include "support/convert_string.hpp"
 #include "support/dxf_text.hpp"
 #include "support/iges_builder.hpp"
+#include "support/messages.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -65,6 +66,29 @@ TEST(Walk, BlankStatusAndSubordinateFilters) {
     EXPECT_EQ(r.messages, "");
     EXPECT_EQ(line_layers(r.dxf), c.layers);
   }
+}
+
+// An entry whose second record has another type is reported by the level
+// walk and again where the conversion comes to it, whether it is filtered
+// out or converted.
+TEST(Walk, FilteredEntriesWithAMismatchAreReportedByBothWalks) {
+  IgesBuilder b;
+  b.add(line(1, "00000000"));
+  IgesBuilder::Entity blanked = line(2, "01000000");
+  blanked.second_type = 116;
+  b.add(blanked);
+  b.add(line(3, "00010000"));
+  IgesBuilder::Entity shown = line(4, "00000000");
+  shown.second_type = 116;
+  b.add(shown);
+  IgesBuilder::Entity dependent = line(5, "00030000");
+  dependent.second_type = 100;
+  b.add(dependent);
+  const std::string mismatch = msg("Entity Type Number do not match");
+  const Conversion r = convert_string(b.str(), Options{});
+  EXPECT_FALSE(r.fatal);
+  EXPECT_EQ(r.messages, mismatch + mismatch + mismatch + mismatch + mismatch + mismatch);
+  EXPECT_EQ(line_layers(r.dxf), (std::vector<std::string>{"1", "4"}));
 }
 
 TEST(Walk, EntryOfTypeZeroEndsTheWalk) {

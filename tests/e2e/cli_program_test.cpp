@@ -55,12 +55,6 @@ std::string prompt() {
   return sjis("TAVRIN -h でヘルプが参照できます。\nInput File : ");
 }
 
-std::string names(const std::string& in, const std::string& out) {
-  return "Input File : " + in + "\nOutput File: " + out + "\n";
-}
-
-const std::string kNormalEnd = "Normal End******\n";
-
 // The drawing of one line from (0, 0, 0) to (10, 5, 0) on level 5, line
 // font 1, colour 2.
 std::string line_iges() {

@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNormalEnd = "Normal End******\n";
-
-std::string names(const std::string& in, const std::string& out) {
-  return "Input File : " + in + "\nOutput File: " + out + "\n";
-}
-
 IgesBuilder::Entity entity(int type, const std::string& params, int color = 0,
                            const char* status = "00000000") {
   IgesBuilder::Entity e;

@@ -26,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNormalEnd = "Normal End******\n";
-
-std::string names(const std::string& in, const std::string& out) {
-  return "Input File : " + in + "\nOutput File: " + out + "\n";
-}
-
 // A line, and an entity whose parameter data repeats another type: a
 // drawing whose conversion writes one message on the way.
 std::string drawing() {

@@ -78,6 +78,14 @@ TEST(ClassifyConic, PointsSatisfyTheEquationAndTurnCounterClockwise) {
       const std::optional<double> back = conic_parameter(*q, p);
       ASSERT_TRUE(back.has_value());
       EXPECT_NEAR(*back, t, 1e-9);
+      // The derivative against a central difference of the points.
+      const double h = 1e-6;
+      const XYZ d = conic_derivative(*q, t);
+      const XYZ ahead = conic_point(*q, t + h);
+      const XYZ behind = conic_point(*q, t - h);
+      EXPECT_NEAR(d.x, (ahead.x - behind.x) / (2 * h), 1e-6) << t;
+      EXPECT_NEAR(d.y, (ahead.y - behind.y) / (2 * h), 1e-6) << t;
+      EXPECT_EQ(d.z, 0.0);
     }
   }
 }

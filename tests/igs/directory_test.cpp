@@ -445,6 +445,50 @@ TEST(Levels, FirstAppearanceOrderWithGetDdMessages) {
   }
 }
 
+// The walk keeps the status of each entry it read without a message, and
+// of no other: not of one whose second record has another type, nor of any
+// before a walk, past the directory or at an even pointer.
+TEST(Levels, StatusOfTheEntriesReadWithoutAMessage) {
+  struct Case {
+    const char* status;
+    int second_type;
+    uint8_t want;
+  };
+  constexpr uint8_t W = IgesFile::kWalked;
+  constexpr uint8_t B = IgesFile::kBlanked;
+  constexpr uint8_t S = IgesFile::kSubordinate;
+  const Case cases[] = {
+      {"00000000", -1, W},         {"01000000", -1, W | B}, {"00010000", -1, W | S},
+      {"00020000", -1, W},         {"00030000", -1, W | S}, {"00070000", -1, W | S},
+      {"01030000", -1, W | B | S}, {"99000000", -1, W | B}, {"  01  00", -1, W | S},
+      {"01010000", 116, 0},        {"00000000", 116, 0},
+  };
+  IgesBuilder b;
+  for (const Case& c : cases) {
+    IgesBuilder::Entity e;
+    e.type = 110;
+    e.params = "110,0.,0.,0.,1.,2.,3.;";
+    e.status = c.status;
+    e.second_type = c.second_type;
+    b.add(e);
+  }
+  for (const char* term : {"\r\n", "\n", "\r", ""}) {
+    SCOPED_TRACE(testing::PrintToString(term));
+    Reader r(b.str(term));
+    EXPECT_EQ(r.igs.walked_status(1), 0);
+    r.igs.levels();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      EXPECT_EQ(r.igs.walked_status(static_cast<int32_t>(2 * k + 1)), cases[k].want)
+          << cases[k].status << " " << cases[k].second_type;
+    }
+    EXPECT_EQ(r.igs.walked_status(2), 0);
+    EXPECT_EQ(r.igs.walked_status(-1), 0);
+    EXPECT_EQ(r.igs.walked_status(static_cast<int32_t>(2 * std::size(cases) + 1)), 0);
+    r.igs.open_memory(b.str(term));
+    EXPECT_EQ(r.igs.walked_status(1), 0);
+  }
+}
+
 TEST(GetDd, MalformedSectionsAreFatal) {
   struct Case {
     const char* name;

@@ -13,4 +13,12 @@ inline std::string msg(const std::string& text) {
   return kMessagePrefix + text + "\n";
 }
 
+// The closing line of a conversion that ran to its end.
+inline const std::string kNormalEnd = "Normal End******\n";
+
+// The two name lines a conversion writes on standard output.
+inline std::string names(const std::string& in, const std::string& out) {
+  return "Input File : " + in + "\nOutput File: " + out + "\n";
+}
+
 }  // namespace tavrin::test
