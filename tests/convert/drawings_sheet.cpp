@@ -281,7 +281,8 @@ TEST(Drawings, BlankedDrawingsAnnotationIsNeverModel) {
   opt.foutblk = 1;
   const Conversion shown = convert_string(b.str(), opt);
   EXPECT_EQ(shown.messages, "");
-  EXPECT_EQ(entities(shown.dxf), line_rec({0, 0, 0}, {10, 0, 0}) + line_rec({11, 5, 0}, {13, 5, 0}));
+  EXPECT_EQ(entities(shown.dxf),
+            line_rec({0, 0, 0}, {10, 0, 0}) + line_rec({11, 5, 0}, {13, 5, 0}));
 }
 
 // Converts the IGES file at path under opt.
@@ -329,8 +330,8 @@ TEST(Drawings, FileWithoutADrawingConvertsAsWithoutTheOption) {
   b.add(odd);
   const std::string iges = b.str();
   const Conversion plain = convert_string(iges);
-  EXPECT_EQ(plain.messages, msg("Entity Type Number do not match") +
-                                msg("Entity Type Number do not match"));
+  EXPECT_EQ(plain.messages,
+            msg("Entity Type Number do not match") + msg("Entity Type Number do not match"));
   expect_same(convert_string(iges, drawing_options()), plain);
 }
 
