@@ -42,6 +42,8 @@ void Converter::convert_rect_array(const Trans& tr) {
   ArrayLayout layout;
   layout.base = to_long(igs_.getd_pd());
   layout.scale = igs_.getd_pd();
+  // An omitted scale reads 0; the copies keep their size then.
+  if (layout.scale == 0.0) layout.scale = 1.0;
   const XYZ corner = igs_.getxyz();
   const int64_t nc = to_long(igs_.getd_pd());
   const int64_t nr = to_long(igs_.getd_pd());

@@ -48,6 +48,11 @@ class Converter {
   // while it lives.
   Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Diagnostics& diag,
             EntityTally* tally = nullptr);
+  // A converter of the same file under the same options that writes to dxf
+  // and reports to diag, without a tally; the entries that parent marked as
+  // parameter-space curves stay skipped. A dry run that measures what
+  // parent would draw.
+  Converter(const Converter& parent, DxfWriter& dxf, const Diagnostics& diag);
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   ~Converter() { dxf_.set_colour_lookup(nullptr); }
@@ -61,10 +66,16 @@ class Converter {
   // skips them wherever they are met. Runs before the walk, under --curves.
   void mark_parameter_curves();
 
-  // The view in force: the view of the run (-V), or the placement on a
-  // drawing sheet while a drawing is converted.
-  void set_view(const Trans& view) { view_ = view; }
-  void reset_view() { view_ = opt_.viewpnt; }
+  // The view in force: the view of the run (-V), or from set_sheet_view to
+  // reset_view the placement on a drawing sheet.
+  void set_sheet_view(const Trans& view) {
+    view_ = view;
+    on_sheet_ = true;
+  }
+  void reset_view() {
+    view_ = opt_.viewpnt;
+    on_sheet_ = false;
+  }
 
   // The line font and colour of one view that every entity converted gets
   // until they are cleared (a view's own attributes); `font` and `color`
@@ -111,10 +122,11 @@ class Converter {
     return shown;
   }
 
-  // Whether arcs and texts keep their form under tr. The drawing option
-  // lets views be shifted on the sheet; the DOS program counts any x or y
-  // translation against the form.
-  int plane_kept(const Trans& tr) const { return opt_.drawing ? keeps_xy_plane(tr) : rotxyp(tr); }
+  // Whether arcs and texts keep their form under tr. On a drawing sheet,
+  // where views are shifted to their place, an x or y translation keeps
+  // it; elsewhere any such translation counts against the form, as the DOS
+  // program counts it.
+  int plane_kept(const Trans& tr) const { return on_sheet_ ? keeps_xy_plane(tr) : rotxyp(tr); }
 
   // Entry of a child into the nesting chain; false when it must be skipped.
   bool enter_child(int32_t ddp);
@@ -213,6 +225,7 @@ class Converter {
   bool told_no_model_curve_ = false;
   bool told_conic_ends_ = false;
   Trans view_;
+  bool on_sheet_ = false;
   ViewAttributes attributes_;
 };
 

@@ -17,6 +17,11 @@ Converter::Converter(const Options& opt, IgesFile& igs, DxfWriter& dxf, const Di
                                          : std::max(kMinWorkBound, kWorkPerByte * igs_.size()));
 }
 
+Converter::Converter(const Converter& parent, DxfWriter& dxf, const Diagnostics& diag)
+    : Converter(parent.opt_, parent.igs_, dxf, diag, nullptr) {
+  parameter_curves_ = parent.parameter_curves_;
+}
+
 void Converter::convert_top(const DirectoryData& dd, int32_t ddp) {
   if (parameter_curve(ddp)) return;
   chain_.assign(1, ddp);

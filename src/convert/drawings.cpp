@@ -3,11 +3,13 @@
 
 #include "convert/drawings.hpp"
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "convert/walk.hpp"
+#include "dxf/output_sink.hpp"
 #include "geom/placement.hpp"
 #include "igs/numbers.hpp"
 
@@ -47,11 +49,13 @@ struct ViewSlot {
   double theta = 0.0;
 };
 
-// A drawing as read: `readable` once its views and annotation list are
-// read; `sized` when a drawing-size property gives its width.
+// A drawing as read: `shown` when it is drawn (not blanked, or +A);
+// `readable` once its views and annotation list are read; `sized` when a
+// drawing-size property gives its width.
 struct Drawing {
   int32_t ptr = 0;
   DirectoryData dd;
+  bool shown = false;
   bool readable = false;
   std::vector<ViewSlot> views;
   std::vector<int32_t> annotation;
@@ -66,38 +70,62 @@ struct Visibility {
   std::unordered_map<int32_t, Converter::ViewAttributes> views;
 };
 
+// Where a drawing is drawn: through the file's converter and writer, with
+// its messages and tally, or in a dry run that only measures.
+struct Target {
+  Converter& conv;
+  DxfWriter& dxf;
+  const Diagnostics& diag;
+  EntityTally* tally;
+};
+
 // One conversion of a file's drawings. The directory is walked once for the
 // drawings and the model; the drawings' parameters are read before anything
 // is drawn, so that every annotation list is known before the first view.
+// Every entry it reads again lies in the directory the layer walk read, and
+// reported on, before: it reads them quietly.
 class DrawingPass {
  public:
   DrawingPass(Converter& conv, IgesFile& igs, DxfWriter& dxf, const Options& opt,
               const Diagnostics& diag, EntityTally* tally)
-      : conv_(conv), igs_(igs), dxf_(dxf), opt_(opt), diag_(diag), tally_(tally) {}
+      : conv_(conv),
+        igs_(igs),
+        dxf_(dxf),
+        opt_(opt),
+        diag_(diag),
+        quiet_([](std::string_view) {}),
+        tally_(tally) {}
 
   bool run();
 
  private:
   void scan();
-  void read_drawing(Drawing& d);
+  // Reads the drawing's parameters, reporting their faults to diag.
+  void read_drawing(Drawing& d, const Diagnostics& diag);
   void read_size(Drawing& d, const std::vector<int32_t>& properties);
   // A count read from the parameters, refused with `message` when it is
   // negative or larger than the directory has entries.
-  bool read_count(int64_t& n, const char* message);
+  bool read_count(int64_t& n, const char* message, const Diagnostics& diag);
   bool in_directory(int32_t p) const { return p > 0 && p % 2 == 1 && p <= last_; }
   // What an entity's view field shows it in, read once per field value.
   const Visibility& visibility(int32_t viw);
   void read_views_visible(const DirectoryData& dd, Visibility& v);
-  bool view_placement(const Drawing& d, const ViewSlot& slot, double offset, Trans& sheet);
-  void draw(const Drawing& d, double offset);
-  void draw_view(int32_t view, const Trans& sheet);
-  void draw_annotation(const Drawing& d, double offset);
+  bool view_placement(const Target& t, const Drawing& d, const ViewSlot& slot, double shift,
+                      Trans& sheet);
+  // Draws the drawing moved right by shift.
+  void draw(const Target& t, const Drawing& d, double shift);
+  void draw_view(const Target& t, int32_t view, const Trans& sheet);
+  void draw_annotation(const Target& t, const Drawing& d, double shift);
+  // The least x of what the drawing draws in its own space, from a dry run;
+  // 0 when it draws nothing.
+  double left_edge(const Drawing& d);
 
   Converter& conv_;
   IgesFile& igs_;
   DxfWriter& dxf_;
   const Options& opt_;
   const Diagnostics& diag_;
+  const Diagnostics quiet_;  // the messages of what is read or drawn twice
   EntityTally* tally_;
 
   int32_t last_ = 0;  // the pointer of the directory's last entry
@@ -109,8 +137,14 @@ class DrawingPass {
 
 bool DrawingPass::run() {
   scan();
-  if (drawings_.empty()) return false;
-  for (Drawing& d : drawings_) read_drawing(d);
+  // Every drawing's annotation is its own, blanked or not: it is never model
+  // seen through a view. Only a blanked drawing's faults go unreported.
+  bool any = false;
+  for (Drawing& d : drawings_) {
+    read_drawing(d, d.shown ? diag_ : quiet_);
+    any = any || (d.shown && d.readable);
+  }
+  if (!any) return false;
 
   std::unordered_set<int32_t> annotation;
   for (const Drawing& d : drawings_) annotation.insert(d.annotation.begin(), d.annotation.end());
@@ -121,20 +155,28 @@ bool DrawingPass::run() {
   }
   model_ = std::move(model);
 
-  // Drawing k + 1 starts a tenth of drawing k's width to the right of
-  // drawing k's right edge. With a size property drawing k spans 0 to its
-  // width in its own space; without one, what it drew gives its edges.
-  double offset = 0.0;
+  // The first drawing that takes place stays where it is; each next one
+  // starts, with its left edge, a tenth of the previous one's width to the
+  // right of that one's right edge. A drawing with a size property spans 0
+  // to its width in its own space; one without spans what it draws, and one
+  // that draws nothing takes no place.
+  const Target file{conv_, dxf_, diag_, tally_};
+  bool placed = false;
+  double start = 0.0;
   for (const Drawing& d : drawings_) {
-    if (!d.readable) continue;
+    if (!d.shown || !d.readable) continue;
+    const double left = placed && !d.sized ? left_edge(d) : 0.0;
+    const double shift = placed ? start - left : 0.0;
     dxf_.reset_drawn();
-    draw(d, offset);
+    draw(file, d, shift);
     XYZ min;
     XYZ max;
     if (d.sized) {
-      offset += 1.1 * d.width;
+      start = shift + 1.1 * d.width;
+      placed = true;
     } else if (dxf_.drawn(min, max)) {
-      offset = max.x + 0.1 * (max.x - min.x);
+      start = max.x + 0.1 * (max.x - min.x);
+      placed = true;
     }
   }
   conv_.reset_view();
@@ -142,19 +184,30 @@ bool DrawingPass::run() {
   return true;
 }
 
+double DrawingPass::left_edge(const Drawing& d) {
+  NullSink sink;
+  DxfWriter dxf(sink, opt_.foutply != 0, false, DxfExtensions{opt_.r12, opt_.aci});
+  Converter conv(conv_, dxf, quiet_);
+  draw({conv, dxf, quiet_, nullptr}, d, 0.0);
+  XYZ min;
+  XYZ max;
+  return dxf.drawn(min, max) ? min.x : 0.0;
+}
+
+// When no drawing takes the file, the document walk reads the directory
+// again, with its messages.
 void DrawingPass::scan() {
   for (int32_t pointer = 1;; pointer += 2) {
-    const DirectoryData dd = igs_.get_dd(pointer);
+    const DirectoryData dd = igs_.get_dd_quietly(pointer);
     if (dd.TYP == 0) break;
     if (tally_ != nullptr) tally_->walked(pointer, dd);
     last_ = pointer;
     const bool shown = !left_out_blanked(dd.ST1, opt_);
     if (dd.TYP == 404) {
-      if (shown) {
-        Drawing& d = drawings_.emplace_back();
-        d.ptr = pointer;
-        d.dd = dd;
-      }
+      Drawing& d = drawings_.emplace_back();
+      d.ptr = pointer;
+      d.dd = dd;
+      d.shown = shown;
     } else if (shown && !left_to_parents(dd.ST2, opt_)) {
       model_.push_back({pointer, dd.VIW});
     }
@@ -162,10 +215,10 @@ void DrawingPass::scan() {
   }
 }
 
-bool DrawingPass::read_count(int64_t& n, const char* message) {
+bool DrawingPass::read_count(int64_t& n, const char* message, const Diagnostics& diag) {
   n = to_long(igs_.getd_pd());
   if (n >= 0 && n <= last_ / 2 + 1) return true;
-  diag_.errmsg(message);
+  diag.errmsg(message);
   return false;
 }
 
@@ -173,11 +226,11 @@ bool DrawingPass::read_count(int64_t& n, const char* message) {
 // as well. The annotation list, the associativities and the properties
 // follow; a drawing-size property (406 form 16) among the properties gives
 // the sheet's width.
-void DrawingPass::read_drawing(Drawing& d) {
+void DrawingPass::read_drawing(Drawing& d, const Diagnostics& diag) {
   igs_.set_pd(d.dd.PDP, d.dd.PLC);
   igs_.getd_pd();
   int64_t nv = 0;
-  if (!read_count(nv, "wrong number of views")) return;
+  if (!read_count(nv, "wrong number of views", diag)) return;
   d.views.resize(static_cast<size_t>(nv));
   for (ViewSlot& v : d.views) {
     v.ptr = to_long(igs_.getd_pd());
@@ -186,14 +239,14 @@ void DrawingPass::read_drawing(Drawing& d) {
     if (d.dd.FRM == 1) v.theta = igs_.getd_pd();
   }
   int64_t na = 0;
-  if (!read_count(na, "wrong number of annotation entities")) return;
+  if (!read_count(na, "wrong number of annotation entities", diag)) return;
   d.annotation.resize(static_cast<size_t>(na));
   for (int32_t& p : d.annotation) p = to_long(igs_.getd_pd());
   d.readable = true;
   int64_t n = 0;
-  if (!read_count(n, "wrong number of associativities")) return;
+  if (!read_count(n, "wrong number of associativities", diag)) return;
   for (int64_t k = 0; k < n; ++k) igs_.getd_pd();
-  if (!read_count(n, "wrong number of properties")) return;
+  if (!read_count(n, "wrong number of properties", diag)) return;
   std::vector<int32_t> properties(static_cast<size_t>(n));
   for (int32_t& p : properties) p = to_long(igs_.getd_pd());
   read_size(d, properties);
@@ -202,7 +255,7 @@ void DrawingPass::read_drawing(Drawing& d) {
 void DrawingPass::read_size(Drawing& d, const std::vector<int32_t>& properties) {
   for (int32_t p : properties) {
     if (!in_directory(p)) continue;
-    const DirectoryData dd = igs_.get_dd(p);
+    const DirectoryData dd = igs_.get_dd_quietly(p);
     if (dd.TYP != 406 || dd.FRM != 16) continue;
     igs_.set_pd(dd.PDP, dd.PLC);
     igs_.getd_pd();  // entity type
@@ -223,7 +276,7 @@ const Visibility& DrawingPass::visibility(int32_t viw) {
   if (viw == 0) return v;
   bool known = false;
   if (in_directory(viw)) {
-    const DirectoryData dd = igs_.get_dd(viw);
+    const DirectoryData dd = igs_.get_dd_quietly(viw);
     if (dd.TYP == 410) {
       v.every = false;
       v.views.emplace(viw, Converter::ViewAttributes{});
@@ -248,7 +301,7 @@ void DrawingPass::read_views_visible(const DirectoryData& dd, Visibility& v) {
   igs_.set_pd(dd.PDP, dd.PLC);
   igs_.getd_pd();
   int64_t nv = 0;
-  if (!read_count(nv, "wrong number of views")) return;
+  if (!read_count(nv, "wrong number of views", diag_)) return;
   igs_.getd_pd();  // the number of entities, listed after the views
   for (int64_t k = 0; k < nv; ++k) {
     const int32_t view = to_long(igs_.getd_pd());
@@ -277,16 +330,16 @@ void DrawingPass::read_views_visible(const DirectoryData& dd, Visibility& v) {
 // The matrix from model space to the sheet for one view of a drawing; false,
 // with a message, when the slot does not lead to a view. A perspective view
 // is drawn as a parallel projection along its view-plane normal.
-bool DrawingPass::view_placement(const Drawing& d, const ViewSlot& slot, double offset,
-                                 Trans& sheet) {
+bool DrawingPass::view_placement(const Target& t, const Drawing& d, const ViewSlot& slot,
+                                 double shift, Trans& sheet) {
   if (slot.ptr == 0) return false;
   if (!in_directory(slot.ptr)) {
-    diag_.errmsg("wrong directory pointer");
+    t.diag.errmsg("wrong directory pointer");
     return false;
   }
-  const DirectoryData dd = igs_.get_dd(slot.ptr);
+  const DirectoryData dd = igs_.get_dd_quietly(slot.ptr);
   if (dd.TYP != 410) {
-    diag_.errmsg(slot.ptr == d.ptr ? "circular reference" : "wrong directory pointer");
+    t.diag.errmsg(slot.ptr == d.ptr ? "circular reference" : "wrong directory pointer");
     return false;
   }
   igs_.set_pd(dd.PDP, dd.PLC);
@@ -302,30 +355,30 @@ bool DrawingPass::view_placement(const Drawing& d, const ViewSlot& slot, double 
     igs_.getxyz();  // centre of projection
     const XYZ up = igs_.getxyz();
     parallel_view(normal, up, reference, view);
-    diag_.errmsg("perspective view drawn as parallel");
+    t.diag.errmsg("perspective view drawn as parallel");
   } else {
-    view = conv_.get_trans(Nonmove, dd.TFM);
+    view = t.conv.get_trans(Nonmove, dd.TFM);
   }
-  sheet = sheet_trans(view, scale, slot.theta, slot.xo + offset, slot.yo);
+  sheet = sheet_trans(view, scale, slot.theta, slot.xo + shift, slot.yo);
   return true;
 }
 
 // A drawing, and each view of it, counts as written when a record came
 // through it.
-void DrawingPass::draw(const Drawing& d, double offset) {
-  const int64_t before = dxf_.entity_records();
+void DrawingPass::draw(const Target& t, const Drawing& d, double shift) {
+  const int64_t before = t.dxf.entity_records();
   for (const ViewSlot& slot : d.views) {
     Trans sheet;
-    if (!view_placement(d, slot, offset, sheet)) continue;
-    const int64_t in_view = dxf_.entity_records();
-    draw_view(slot.ptr, sheet);
-    if (tally_ != nullptr && dxf_.entity_records() > in_view) tally_->wrote(slot.ptr);
+    if (!view_placement(t, d, slot, shift, sheet)) continue;
+    const int64_t in_view = t.dxf.entity_records();
+    draw_view(t, slot.ptr, sheet);
+    if (t.tally != nullptr && t.dxf.entity_records() > in_view) t.tally->wrote(slot.ptr);
   }
-  draw_annotation(d, offset);
-  if (tally_ != nullptr && dxf_.entity_records() > before) tally_->wrote(d.ptr);
+  draw_annotation(t, d, shift);
+  if (t.tally != nullptr && t.dxf.entity_records() > before) t.tally->wrote(d.ptr);
 }
 
-void DrawingPass::draw_view(int32_t view, const Trans& sheet) {
+void DrawingPass::draw_view(const Target& t, int32_t view, const Trans& sheet) {
   for (const ModelEntry& m : model_) {
     const Visibility& v = visibility(m.viw);
     Converter::ViewAttributes attributes;
@@ -334,31 +387,31 @@ void DrawingPass::draw_view(int32_t view, const Trans& sheet) {
       if (listed == v.views.end()) continue;
       attributes = listed->second;
     }
-    conv_.set_view(sheet);
-    conv_.set_view_attributes(attributes);
-    conv_.convert_top(igs_.get_dd(m.ptr), m.ptr);
+    t.conv.set_sheet_view(sheet);
+    t.conv.set_view_attributes(attributes);
+    t.conv.convert_top(igs_.get_dd_quietly(m.ptr), m.ptr);
   }
-  conv_.clear_view_attributes();
+  t.conv.clear_view_attributes();
 }
 
-void DrawingPass::draw_annotation(const Drawing& d, double offset) {
+void DrawingPass::draw_annotation(const Target& t, const Drawing& d, double shift) {
   Trans space;
-  space.t1 = offset;
+  space.t1 = shift;
   for (int32_t p : d.annotation) {
     if (p == 0) continue;
     if (p == d.ptr) {
-      diag_.errmsg("circular reference");
+      t.diag.errmsg("circular reference");
       continue;
     }
     if (!in_directory(p)) {
-      diag_.errmsg("wrong directory pointer");
+      t.diag.errmsg("wrong directory pointer");
       continue;
     }
-    const DirectoryData dd = igs_.get_dd(p);
-    if (tally_ != nullptr) tally_->reached(p);
+    const DirectoryData dd = igs_.get_dd_quietly(p);
+    if (t.tally != nullptr) t.tally->reached(p);
     if (left_out_blanked(dd.ST1, opt_)) continue;
-    conv_.set_view(space);
-    conv_.convert_top(dd, p);
+    t.conv.set_sheet_view(space);
+    t.conv.convert_top(dd, p);
   }
 }
 

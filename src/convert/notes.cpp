@@ -50,8 +50,9 @@ void Converter::convert_note(const DirectoryData& dd, const Trans& tr) {
     dxf_.atroutput(dd);
     dxf_.xyzoutput0(s1);
     // On a drawing sheet the height is the box's, after the view's scale
-    // and any scaled subfigure; the DOS program writes the height as given.
-    dxf_.group_real(40, opt_.drawing ? absxyz(subxyz(t1, s1)) : ht);
+    // and any scaled subfigure; elsewhere it is written as given, as the DOS
+    // program writes it.
+    dxf_.group_real(40, on_sheet_ ? absxyz(subxyz(t1, s1)) : ht);
     dxf_.group_real(50, rotation);
     dxf_.group_real(41, width);
     dxf_.group_real(51, 90 - anglexy(subxyz(t1, s1)) + rotation);

@@ -36,6 +36,20 @@ class StringSink : public OutputSink {
   std::string data_;
 };
 
+// Keeps nothing and counts the bytes: a writer over it only measures (the
+// extents of a dry run).
+class NullSink : public OutputSink {
+ public:
+  void write(std::string_view bytes) override { size_ += static_cast<int64_t>(bytes.size()); }
+  int64_t tell() const override { return size_; }
+  void patch(int64_t, std::string_view) override {}
+  void close() override {}
+  void salvage(std::string_view) noexcept override {}
+
+ private:
+  int64_t size_ = 0;
+};
+
 // Writes a file through one large buffer; blocks of at least kBuffer bytes
 // handed over when it is empty skip it.
 class FileSink : public OutputSink {

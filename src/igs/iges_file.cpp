@@ -215,7 +215,7 @@ void IgesFile::locate_directory() {
   dd_located_ = true;
 }
 
-template <bool kAll>
+template <bool kAll, bool kReport>
 DirectoryData IgesFile::read_dd(int32_t ddp) {
   detach_pd_record();
   if (!dd_located_) locate_directory();
@@ -234,7 +234,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
     take_first<kAll>(r, dd);
     int32_t second_type = 0;
     if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
-      diag_.errmsg("Entity Type Number do not match");
+      if constexpr (kReport) diag_.errmsg("Entity Type Number do not match");
     } else {
       dd_matched_ = true;
     }
@@ -249,7 +249,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
-    diag_.errmsg("Entity Type Number do not match");
+    if constexpr (kReport) diag_.errmsg("Entity Type Number do not match");
   } else {
     dd_matched_ = true;
   }
@@ -260,6 +260,10 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
 
 DirectoryData IgesFile::get_dd(int32_t ddp) {
   return read_dd<true>(ddp);
+}
+
+DirectoryData IgesFile::get_dd_quietly(int32_t ddp) {
+  return read_dd<true, false>(ddp);
 }
 
 std::vector<int32_t> IgesFile::levels() {

@@ -47,6 +47,9 @@ class IgesFile {
   // blank record (TYP 0) when the record there is not a directory record.
   // The first call measures the record length and finds the Directory section.
   DirectoryData get_dd(int32_t ddp);
+  // get_dd without its message on an entry whose two records disagree: for
+  // a walk over entries that levels() has read, and reported, already.
+  DirectoryData get_dd_quietly(int32_t ddp);
 
   // At most this many levels are listed by levels().
   static constexpr size_t kMaxLayers = 1000;
@@ -125,9 +128,10 @@ class IgesFile {
   bool read_record(char* buf, int limit);
   void locate_directory();
   // get_dd, taking every field (kAll) or only TYP and LVL; the reads, the
-  // messages and the position left are the same either way.
+  // messages and the position left are the same either way. Without
+  // kReport the message on disagreeing records is not given.
   // Sets dd_matched_: whether the entry's second record was there with its type.
-  template <bool kAll>
+  template <bool kAll, bool kReport = true>
   DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
   // Makes the record at the file position the current parameter record and

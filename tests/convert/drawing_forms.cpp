@@ -148,11 +148,12 @@ TEST(GeneralSymbol, NegativeCountDrawsTheNoteWithAMessage) {
 // corner (10, 20, 0), 2 columns, 3 rows, steps 5 and 4, no turn. Position n
 // is column (n-1)/3, row (n-1)%3, placed at (10 + 5i, 20 + 4j, 0); the copy
 // runs from there 2 units along x.
-std::string rect_array(const std::string& count_list, const std::string& counts = "2,3") {
+std::string rect_array(const std::string& count_list, const std::string& counts = "2,3",
+                       const std::string& scale = "2.") {
   IgesBuilder b;
   const int base = b.add(subordinate(entity(110, "110,0.,0.,0.,1.,0.,0.;")));
-  b.add(entity(412,
-               "412," + ptr(base) + ",2.,10.,20.,0.," + counts + ",5.,4.,0.," + count_list + ";"));
+  b.add(entity(412, "412," + ptr(base) + "," + scale + ",10.,20.,0.," + counts + ",5.,4.,0.," +
+                        count_list + ";"));
   return b.str();
 }
 
@@ -182,6 +183,17 @@ TEST(RectangularArray, ListSelectsThePositions) {
     EXPECT_EQ(entities(c.dxf), k.want);
   }
   EXPECT_EQ(entities(convert_string(rect_array("0,0")).dxf), "");
+}
+
+TEST(RectangularArray, OmittedOrZeroScaleKeepsTheCopiesSize) {
+  // Position 1 only: column 0, row 0 at (10, 20); scale 1, so the copy runs
+  // 1 unit along x, to (11, 20).
+  for (const char* scale : {"", "0."}) {
+    SCOPED_TRACE(scale);
+    const Conversion c = convert_string(rect_array("1,0,1", "2,3", scale), drawing_options());
+    EXPECT_EQ(c.messages, "");
+    EXPECT_EQ(entities(c.dxf), line_rec({10, 20, 0}, {11, 20, 0}));
+  }
 }
 
 TEST(ArrayCounts, AbsurdCountsAreRefusedWithAMessage) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "convert/tally.hpp"
 #include "geom/trans.hpp"
 #include "support/convert_string.hpp"
+#include "support/corpus.hpp"
 #include "support/dxf_text.hpp"
 #include "support/expected_records.hpp"
 #include "support/iges_builder.hpp"
@@ -129,11 +131,16 @@ TEST(Drawings, TallyCountsWhatCameThroughTheDrawing) {
   EXPECT_EQ(tally.counts(opt), want);
 }
 
+// Lines A to F of two_views() as they are, in directory order.
+std::string model_as_it_is() {
+  return line_rec({1, 0, 0}, {3, 0, 0}) + line_rec({0, 0, 0}, {0, 2, 0}) +
+         line_rec({1, 1, 1}, {2, 1, 1}) + line_rec({5, 5, 5}, {6, 6, 6}) +
+         line_rec({4, 0, 0}, {4, 2, 0}) + line_rec({0, 0, 0}, {10, 0, 0});
+}
+
 TEST(Drawings, WithoutTheOptionEveryEntityIsDrawnAsBefore) {
   const Conversion c = convert_string(two_views().iges);
-  EXPECT_EQ(entities(c.dxf), line_rec({1, 0, 0}, {3, 0, 0}) + line_rec({0, 0, 0}, {0, 2, 0}) +
-                                 line_rec({1, 1, 1}, {2, 1, 1}) + line_rec({5, 5, 5}, {6, 6, 6}) +
-                                 line_rec({4, 0, 0}, {4, 2, 0}) + line_rec({0, 0, 0}, {10, 0, 0}));
+  EXPECT_EQ(entities(c.dxf), model_as_it_is());
 }
 
 TEST(Drawings, BadViewAndAnnotationPointersAreReportedAndSkipped) {
@@ -142,6 +149,9 @@ TEST(Drawings, BadViewAndAnnotationPointersAreReportedAndSkipped) {
     std::string views;       // the view list of the drawing
     std::string annotation;  // its annotation list
     std::string messages;
+    // A drawing whose lists cannot be read leaves the file to the document
+    // walk, which draws every line as it is.
+    bool unreadable = false;
   };
   // Entities 1-11 are the matrix, three views, two associativities and
   // six lines (pointers 1 to 23); the drawing is at 25 and the directory
@@ -156,8 +166,9 @@ TEST(Drawings, BadViewAndAnnotationPointersAreReportedAndSkipped) {
       {"the drawing in its own annotation", "0", "1,25", msg("circular reference")},
       {"annotation past the directory", "0", "2,27,2",
        msg("wrong directory pointer") + msg("wrong directory pointer")},
-      {"absurd view count", "2147483648", "0", msg("wrong number of views")},
-      {"negative annotation count", "0", "-1", msg("wrong number of annotation entities")},
+      {"absurd view count", "2147483648", "0", msg("wrong number of views"), true},
+      {"negative view count", "-3", "0", msg("wrong number of views"), true},
+      {"negative annotation count", "0", "-1", msg("wrong number of annotation entities"), true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -166,7 +177,7 @@ TEST(Drawings, BadViewAndAnnotationPointersAreReportedAndSkipped) {
     const Conversion c = convert_string(t.iges, drawing_options());
     EXPECT_FALSE(c.fatal);
     EXPECT_EQ(c.messages, k.messages);
-    EXPECT_EQ(entities(c.dxf), "");
+    EXPECT_EQ(entities(c.dxf), k.unreadable ? model_as_it_is() : "");
   }
 }
 
@@ -202,7 +213,8 @@ TEST(Drawings, SheetsGoSideBySide) {
   // Drawing 1 is 50 wide by its size property: drawing 2 starts at 55.
   // Drawing 2 has no size: it draws a path over x 55..75 (its POLYLINE
   // header's point at the origin does not count), width 20, so drawing 3
-  // starts at 75 + 2 = 77. A blanked drawing takes no place.
+  // starts at 75 + 2 = 77: its line from x 5 moves by 72. A blanked drawing
+  // takes no place.
   IgesBuilder b;
   const int size = b.add(406, "406,2,50.,30.;");
   const int a1 = b.add(entity(110, line(0, 0, 0, 50, 0, 0)));
@@ -219,7 +231,119 @@ TEST(Drawings, SheetsGoSideBySide) {
   EXPECT_EQ(c.messages, "");
   EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {50, 0, 0}) +
                                  polyline_rec({{55, 1, 0}, {75, 1, 0}}) +
-                                 line_rec({82, 2, 0}, {92, 2, 0}));
+                                 line_rec({77, 2, 0}, {87, 2, 0}));
+}
+
+TEST(Drawings, EachSheetStartsWithItsLeftEdge) {
+  // Drawing 1: annotation (0,0)-(10,0), no size: right edge 10, width 10;
+  // drawing 2 starts at 10 + 1 = 11.
+  // Drawing 2: a view at (-20, 0) of scale 1 shows the model line
+  // (0,1)-(15,1) at (-20,1)-(-5,1), so its left edge is -20: it moves by
+  // 11 + 20 = 31, to (11,1)-(26,1); right edge 26, width 15, and drawing 3
+  // starts at 26 + 1.5 = 27.5. Its second view pointer is even: one message,
+  // not one more for measuring it.
+  // Drawing 3: 40 wide by its size property, which starts at its x = 0:
+  // its line (0,2)-(40,2) moves by 27.5, to (27.5,2)-(67.5,2).
+  IgesBuilder b;
+  const int size = b.add(406, "406,2,40.,30.;");
+  const int view = b.add(410, "410,1,1.,0,0,0,0,0,0;");
+  const int a1 = b.add(entity(110, line(0, 0, 0, 10, 0, 0)));
+  const int a3 = b.add(entity(110, line(0, 2, 0, 40, 2, 0)));
+  b.add(entity(110, line(0, 1, 0, 15, 1, 0), view));
+  b.add(entity(404, "404,0,1," + ptr(a1) + ",0,0;"));
+  b.add(entity(404, "404,2," + ptr(view) + ",-20.,0.,4,0.,0.,0,0,0;"));
+  b.add(entity(404, "404,0,1," + ptr(a3) + ",0,1," + ptr(size) + ";"));
+  const Conversion c = convert_string(b.str(), drawing_options());
+  EXPECT_EQ(c.messages, msg("wrong directory pointer"));
+  EXPECT_EQ(entities(c.dxf), line_rec({0, 0, 0}, {10, 0, 0}) + line_rec({11, 1, 0}, {26, 1, 0}) +
+                                 line_rec({27.5, 2, 0}, {67.5, 2, 0}));
+}
+
+TEST(Drawings, BlankedDrawingsAnnotationIsNeverModel) {
+  // Drawing 1 is blanked; its annotation L (0,0)-(10,0) has view field 0.
+  // Drawing 2 has one view at the origin, scale 1, showing the model line
+  // M (2,5)-(4,5).
+  // Without +A only drawing 2 is drawn: M as it is, and L not through the
+  // view. With +A drawing 1 draws L where it is (right edge 10, width 10),
+  // and drawing 2, whose left edge is M's x = 2, starts at 11: M moves by 9.
+  IgesBuilder b;
+  const int view = b.add(410, "410,1,1.,0,0,0,0,0,0;");
+  const int l = b.add(entity(110, line(0, 0, 0, 10, 0, 0)));
+  b.add(entity(110, line(2, 5, 0, 4, 5, 0)));
+  IgesBuilder::Entity blanked = entity(404, "404,0,1," + ptr(l) + ",0,0;");
+  blanked.status = "01000000";
+  b.add(blanked);
+  b.add(entity(404, "404,1," + ptr(view) + ",0.,0.,0,0,0;"));
+  Options opt = drawing_options();
+  const Conversion hidden = convert_string(b.str(), opt);
+  EXPECT_EQ(hidden.messages, "");
+  EXPECT_EQ(entities(hidden.dxf), line_rec({2, 5, 0}, {4, 5, 0}));
+  opt.foutblk = 1;
+  const Conversion shown = convert_string(b.str(), opt);
+  EXPECT_EQ(shown.messages, "");
+  EXPECT_EQ(entities(shown.dxf),
+            line_rec({0, 0, 0}, {10, 0, 0}) + line_rec({11, 5, 0}, {13, 5, 0}));
+}
+
+// Converts the IGES file at path under opt.
+Conversion convert_path(const std::filesystem::path& path, const Options& opt) {
+  Conversion c;
+  const Diagnostics diag([&c](std::string_view line) { c.messages.append(line); });
+  IgesFile igs(diag);
+  EXPECT_TRUE(igs.open(path.string())) << path;
+  StringSink sink;
+  try {
+    convert_document(igs, sink, opt, diag);
+  } catch (const FatalError& e) {
+    c.fatal = true;
+    c.messages += Diagnostics::line(e.what());
+  }
+  c.dxf = sink.data();
+  return c;
+}
+
+void expect_same(const Conversion& a, const Conversion& b) {
+  EXPECT_EQ(a.dxf, b.dxf);
+  EXPECT_EQ(a.messages, b.messages);
+  EXPECT_EQ(a.fatal, b.fatal);
+}
+
+TEST(Drawings, FileWithoutADrawingConvertsAsWithoutTheOption) {
+  // Under a matrix that moves by (5, 7) an arc is a polyline and a note's
+  // height is the one given (2, not the 4 of its box under the doubling
+  // matrix), as the DOS program writes them; only a drawing sheet keeps the
+  // arc an arc and measures the height. The second record of the last line
+  // names another type: its message comes once from the layer walk and once
+  // from the document walk, with or without the option.
+  IgesBuilder b;
+  const int move = b.add(124, "124,1.,0.,0.,5.,0.,1.,0.,7.,0.,0.,1.,0.;");
+  const int twice = b.add(124, "124,2.,0.,0.,5.,0.,2.,0.,7.,0.,0.,1.,0.;");
+  IgesBuilder::Entity arc = entity(100, "100,0.,1.,1.,3.,1.,1.,3.;");
+  arc.tfm = move;
+  b.add(arc);
+  IgesBuilder::Entity note =
+      entity(212, "212,1,2,4.,2.,1,1.5707963267948966,0.,0,0,2.,4.,0.,2HAB;");
+  note.tfm = twice;
+  b.add(note);
+  IgesBuilder::Entity odd = entity(110, line(0, 0, 0, 1, 1, 0));
+  odd.second_type = 112;
+  b.add(odd);
+  const std::string iges = b.str();
+  const Conversion plain = convert_string(iges);
+  EXPECT_EQ(plain.messages,
+            msg("Entity Type Number do not match") + msg("Entity Type Number do not match"));
+  expect_same(convert_string(iges, drawing_options()), plain);
+}
+
+TEST(Drawings, CorpusFilesWithoutADrawingConvertAsWithoutTheOption) {
+  if (!have_corpus()) GTEST_SKIP() << kNoCorpus;
+  // No drawing in them, nor a type that only the option draws (copious data
+  // of the drafting forms, arrays, general symbols).
+  for (const char* name : {"a2001.igs", "bearing.igs", "dampart.igs", "gbfish.igs", "sub124.igs"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = corpus_dir() / name;
+    expect_same(convert_path(path, drawing_options()), convert_path(path, Options{}));
+  }
 }
 
 TEST(Drawings, NoteHeightFollowsTheViewScale) {

@@ -86,13 +86,6 @@ MALFORMED = {
     "bad414": (0, NORMAL_END),
 }
 
-# Under --drawing the directory is walked once more, to find the drawings,
-# before the entries are converted: a fault of an entry is reported once more.
-MALFORMED_DRAWING = {
-    "truncde": (1, b"**//** error **//** Entity Type Number do not match\n" * 2 +
-                fatal("Not Exist Parmeter Section in Input-file")),
-}
-
 PLACEHOLDER_MAX = (0.0, 0.0, 0.0)
 PLACEHOLDER_MIN = (420.0, 297.0, 0.0)
 
@@ -697,8 +690,6 @@ def convert(exe, source, name, options, workdir):
 def run_case(exe, source, name, options, workdir):
     p, dxf_path = convert(exe, source, name, options, workdir)
     status, stderr = MALFORMED.get(name, (0, NORMAL_END))
-    if "--drawing" in options.split():
-        status, stderr = MALFORMED_DRAWING.get(name, (status, stderr))
     expect(p.returncode == status and p.stderr == stderr,
            "status %d, stderr %r (expected %d, %r)" % (p.returncode, p.stderr[-400:], status, stderr))
     expect(p.stdout == b"Input File : %s.igs\nOutput File: %s.DXF\n" % (name.encode(), name.encode()),
