@@ -29,19 +29,6 @@ const Diagnostics& quiet() {
   return diag;
 }
 
-// Counts the bytes and drops them, so a benchmark can write for ever.
-class NullSink : public OutputSink {
- public:
-  void write(std::string_view bytes) override { size_ += static_cast<int64_t>(bytes.size()); }
-  int64_t tell() const override { return size_; }
-  void patch(int64_t, std::string_view) override {}
-  void close() override {}
-  void salvage(std::string_view) noexcept override {}
-
- private:
-  int64_t size_ = 0;
-};
-
 std::string number(double v, int k) {
   char b[64];
   switch (k % 4) {

@@ -113,7 +113,7 @@ void DxfWriter::put_line(std::string_view value) {
 // Below kChunk bytes are in use between calls, so a group code with a short
 // value, or with a number, always fits in the slack.
 void DxfWriter::group(int code, std::string_view value) {
-  if (code == 0 && in_entities_) count_record(value);
+  if (code == 0 && in_entities_ && ext_.count_records) count_record(value);
   used_ = static_cast<size_t>(put_code(buf_.data() + used_, code) - buf_.data());
   put_line(value);
 }

@@ -23,9 +23,12 @@ struct DxfExtensions {
   // texts ($DWGCODEPAGE ANSI_932), ahead of the extents.
   bool r12 = false;
   // Group 62 holds AutoCAD colour indices: IGES colour numbers mapped, and
-  // colour definitions (handed over by define_colour) matched to the nearest
-  // standard colour.
+  // colour definitions (found through the colour lookup) matched to the
+  // nearest standard colour.
   bool aci = false;
+  // The entity records are counted by kind (records(), entity_records()),
+  // for a report of the run; without it both stay empty.
+  bool count_records = false;
 };
 
 // A colour given as red, green and blue in percent (0-100).
@@ -93,7 +96,8 @@ class DxfWriter {
   void polyoutput(int ss, XYZ v, const DirectoryData& dd);
 
   // The entity records written so far, by kind in order of first use
-  // (SEQEND included), and their total without SEQEND.
+  // (SEQEND included), and their total without SEQEND; counted only with
+  // count_records.
   const std::vector<std::pair<std::string, int64_t>>& records() const { return records_; }
   int64_t entity_records() const { return entity_records_; }
 

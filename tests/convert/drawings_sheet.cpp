@@ -287,19 +287,8 @@ TEST(Drawings, BlankedDrawingsAnnotationIsNeverModel) {
 
 // Converts the IGES file at path under opt.
 Conversion convert_path(const std::filesystem::path& path, const Options& opt) {
-  Conversion c;
-  const Diagnostics diag([&c](std::string_view line) { c.messages.append(line); });
-  IgesFile igs(diag);
-  EXPECT_TRUE(igs.open(path.string())) << path;
-  StringSink sink;
-  try {
-    convert_document(igs, sink, opt, diag);
-  } catch (const FatalError& e) {
-    c.fatal = true;
-    c.messages += Diagnostics::line(e.what());
-  }
-  c.dxf = sink.data();
-  return c;
+  return convert_with([&path](IgesFile& igs) { EXPECT_TRUE(igs.open(path.string())) << path; },
+                      opt);
 }
 
 void expect_same(const Conversion& a, const Conversion& b) {

@@ -211,7 +211,9 @@ TEST(AciAttributes, WithoutTheOptionNumbersStayAndDefinitionsAreIgnored) {
 }
 
 TEST(RecordCounts, EntityRecordsByKindInOrderOfFirstUse) {
-  Writer w(true, {});
+  DxfExtensions counting;
+  counting.count_records = true;
+  Writer w(true, counting);
   DirectoryData dd;
   w.dxf.out_head_sec();
   w.dxf.group(0, "LTYPE");  // outside ENTITIES: not counted

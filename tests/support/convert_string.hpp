@@ -17,11 +17,14 @@ struct Conversion {
   bool fatal = false;
 };
 
-inline Conversion convert_string(const std::string& iges, const Options& opt = Options{}) {
+// Converts what `open` puts into a new IGES reader (it is called with the
+// reader before anything is read).
+template <class Open>
+Conversion convert_with(Open open, const Options& opt) {
   Conversion c;
   const Diagnostics diag([&c](std::string_view line) { c.messages.append(line); });
   IgesFile igs(diag);
-  igs.open_memory(iges);
+  open(igs);
   StringSink sink;
   try {
     convert_document(igs, sink, opt, diag);
@@ -31,6 +34,10 @@ inline Conversion convert_string(const std::string& iges, const Options& opt = O
   }
   c.dxf = sink.data();
   return c;
+}
+
+inline Conversion convert_string(const std::string& iges, const Options& opt = Options{}) {
+  return convert_with([&iges](IgesFile& igs) { igs.open_memory(iges); }, opt);
 }
 
 }  // namespace tavrin::test
