@@ -3,7 +3,10 @@
 # option sets and reports every difference in what they write: the DXF file,
 # standard output, standard error and the exit status.
 #
-#   scripts/heritage_compare.sh OLD_TAVRIN NEW_TAVRIN [DRAWING_OR_FOLDER...]
+#   scripts/heritage_compare.sh [--extensions] OLD_TAVRIN NEW_TAVRIN [DRAWING_OR_FOLDER...]
+#
+# With --extensions it adds option sets with long options, for a change
+# that must keep the extensions' output as well (a faster routine, say).
 #
 # Without drawings it takes the public corpus beside the checkout (when it is
 # there), the bundled sample and the saved fuzz inputs (their two leading
@@ -11,6 +14,11 @@
 # when any run differs.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+extensions=0
+if [ "${1:-}" = --extensions ]; then
+  extensions=1
+  shift
+fi
 old="$(realpath "$1")"
 new="$(realpath "$2")"
 shift 2
@@ -39,6 +47,15 @@ option_sets=(
   "-V(0,1,0,5,-1,0,0,2,0,0,1,0) -C0.5"
   "-C0.001 +A +D -P -V3"
 )
+if [ "$extensions" = 1 ]; then
+  option_sets+=(
+    "--curves"
+    "--curves -V3 -C0.01"
+    "--drawing"
+    "--full"
+    "--r12 --aci -V1 -P"
+  )
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
