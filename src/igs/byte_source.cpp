@@ -54,12 +54,6 @@ void ByteSource::close() {
   prev_ = nullptr;
 }
 
-bool ByteSource::seek(int64_t pos) {
-  if (pos < 0) return false;
-  pos_ = pos;
-  return true;
-}
-
 ByteSource::Slot* ByteSource::load(int64_t pos) {
   const int64_t start = pos - pos % kBlock;
   Slot* victim = &slots_[0];
@@ -118,12 +112,11 @@ int ByteSource::read_line(char* dst, int limit) {
   return n;
 }
 
-const char* ByteSource::view_loading(int64_t pos, int n) {
+const char* ByteSource::records_loading(int64_t pos, int ll, int count) {
   if (pos < 0) return nullptr;
   const Slot* s = load(pos);
-  if (!s) return nullptr;
-  const int64_t off = pos - s->start;
-  return off + n <= s->size ? s->data.get() + off : nullptr;
+  if (!s || pos - s->start + int64_t{ll} * count > s->size) return nullptr;
+  return whole_records(s->data.get() + (pos - s->start), ll, count);
 }
 
 int ByteSource::read_byte() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,11 @@ class ByteSource {
   void close();
 
   // Sets the position; false for a negative position.
-  bool seek(int64_t pos);
+  bool seek(int64_t pos) {
+    if (pos < 0) return false;
+    pos_ = pos;
+    return true;
+  }
   int64_t tell() const { return pos_; }
   // The size of the file or buffer in bytes, as it was when opened.
   int64_t size() const { return size_; }
@@ -40,19 +45,25 @@ class ByteSource {
   int read_line(char* dst, int limit);
   // Reads one byte; -1 at the end of the file.
   int read_byte();
-  // The n bytes at pos, in place, when they lie in one block of the file
-  // (so they are there); else null. The position does not move; the bytes
-  // stay valid until the next call of any function of this class.
-  const char* view(int64_t pos, int n) {
-    // Most views lie in the block of the one before, or of the one before
+  // The `count` records of ll bytes at pos, in place, when line reads of at
+  // most ll bytes from pos would take each of them whole: its last byte is
+  // its only line feed, or, for records of 80 bytes, none is in it. Null
+  // otherwise, and when they do not lie in one block of the file. The
+  // position does not move; the bytes stay valid until the next call of any
+  // function of this class.
+  const char* records(int64_t pos, int ll, int count) {
+    const int64_t n = int64_t{ll} * count;
+    // Most records lie in the block of the call before, or of the one before
     // that: the directory's and the parameters' blocks take turns.
-    for (Slot* s : {last_, prev_}) {
-      if (s && pos >= s->start && pos - s->start + n <= s->size) {
-        s->used = ++clock_;
-        return s->data.get() + (pos - s->start);
+    Slot* s = last_;
+    if (!s || pos < s->start || pos - s->start + n > s->size) {
+      s = prev_;
+      if (!s || pos < s->start || pos - s->start + n > s->size) {
+        return records_loading(pos, ll, count);
       }
     }
-    return view_loading(pos, n);
+    s->used = ++clock_;
+    return whole_records(s->data.get() + (pos - s->start), ll, count);
   }
 
  private:
@@ -65,9 +76,56 @@ class ByteSource {
     std::unique_ptr<char[]> data;
   };
 
+  // True when none of the N bytes at p is a line feed; sixteen are tested
+  // at once.
+  template <int N>
+  [[gnu::always_inline]] static bool no_line_feed(const char* p) {
+    typedef char Bytes __attribute__((vector_size(16)));
+    typedef signed char Mask __attribute__((vector_size(16)));
+    const Bytes lf = Bytes{} + '\n';
+    Mask any{};
+    int i = 0;
+    for (; i + 16 <= N; i += 16) {
+      Bytes v;
+      std::memcpy(&v, p + i, sizeof v);
+      any |= v == lf;
+    }
+    uint64_t w[2];
+    static_assert(sizeof w == sizeof any);
+    std::memcpy(w, &any, sizeof w);
+    if ((w[0] | w[1]) != 0) return false;
+    for (; i < N; ++i) {
+      if (p[i] == '\n') return false;
+    }
+    return true;
+  }
+
+  // True when a line read of at most ll bytes at rec takes exactly the ll
+  // bytes of one record, as records says.
+  [[gnu::always_inline]] static bool whole_record(const char* rec, int ll) {
+    switch (ll) {
+      case 80:
+        return no_line_feed<80>(rec);
+      case 81:
+        return rec[80] == '\n' && no_line_feed<80>(rec);
+      case 82:
+        return rec[81] == '\n' && no_line_feed<81>(rec);
+      default:
+        return false;
+    }
+  }
+
+  // r when each of the `count` records of ll bytes there is whole; else null.
+  [[gnu::always_inline]] static const char* whole_records(const char* r, int ll, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!whole_record(r + i * ll, ll)) return nullptr;
+    }
+    return r;
+  }
+
   // The slot holding the byte at pos, or null past the end of the file.
   Slot* load(int64_t pos);
-  const char* view_loading(int64_t pos, int n);
+  const char* records_loading(int64_t pos, int ll, int count);
   void remember(Slot* s);
 
   int fd_ = -1;

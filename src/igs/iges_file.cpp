@@ -81,58 +81,6 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 65, 72, dd.SSN);
 }
 
-// True when none of the N bytes at p is a line feed; sixteen are tested at once.
-template <int N>
-[[gnu::always_inline]] inline bool no_line_feed(const char* p) {
-  typedef char Bytes __attribute__((vector_size(16)));
-  typedef signed char Mask __attribute__((vector_size(16)));
-  const Bytes lf = Bytes{} + '\n';
-  Mask any{};
-  int i = 0;
-  for (; i + 16 <= N; i += 16) {
-    Bytes v;
-    std::memcpy(&v, p + i, sizeof v);
-    any |= v == lf;
-  }
-  uint64_t w[2];
-  static_assert(sizeof w == sizeof any);
-  std::memcpy(w, &any, sizeof w);
-  if ((w[0] | w[1]) != 0) return false;
-  for (; i < N; ++i) {
-    if (p[i] == '\n') return false;
-  }
-  return true;
-}
-
-// True when a line read of at most ll bytes at rec takes exactly the ll bytes
-// of one record: a line feed is its last byte and no other is in it, or, for
-// records of 80 bytes, none is in it at all.
-bool whole_record(const char* rec, int ll) {
-  switch (ll) {
-    case 80:
-      return no_line_feed<80>(rec);
-    case 81:
-      return no_line_feed<80>(rec) && rec[80] == '\n';
-    case 82:
-      return no_line_feed<81>(rec) && rec[81] == '\n';
-    default:
-      return false;
-  }
-}
-
-// The `count` records at pos in place, when reading them one by one with
-// line reads of ll bytes would give each exactly ll bytes: a line feed ends
-// each record just at its end (or none is there, in a file of packed
-// records). Null otherwise, and when they do not lie in one block of the file.
-const char* records_in_place(ByteSource& src, int64_t pos, int ll, int count) {
-  const char* r = src.view(pos, count * ll);
-  if (!r) return nullptr;
-  for (const char* rec = r; rec < r + count * ll; rec += ll) {
-    if (!whole_record(rec, ll)) return nullptr;
-  }
-  return r;
-}
-
 // The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
 // a fixed open-addressed table kept at most half full, so an insert costs the
 // same however many are there.
@@ -169,7 +117,7 @@ bool IgesFile::read_record(char* buf, int limit) {
 
 bool IgesFile::next_pd_record() {
   const int64_t pos = src_.tell();
-  if (const char* r = records_in_place(src_, pos, linelength_, 1)) {
+  if (const char* r = src_.records(pos, linelength_, 1)) {
     rec_ = r;
     rec_len_ = linelength_;
     src_.seek(pos + linelength_);
@@ -226,7 +174,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   seek_or_abort(pos);
   // Usually both records are read in place, leaving the position where
   // reading them one by one would leave it.
-  if (const char* r = records_in_place(src_, pos, linelength_, 2)) {
+  if (const char* r = src_.records(pos, linelength_, 2)) {
     if (r[72] != 'D') {
       src_.seek(pos + linelength_);
       return dd;
@@ -367,19 +315,42 @@ void IgesFile::too_much_work() {
   Diagnostics::errabort("too much work for this file");
 }
 
-// Usually a number and its delimiter lie in the rest of one record, perhaps
-// after some blanks: such a number is read in place here, exactly as the
-// first round of getdd_pd_collect would read it. Every other case is left to
-// getdd_pd_collect, from the state this leaves (at most the entity's next
-// record made current, which getdd_pd_collect would do first itself).
+// Usually a number and its delimiter lie in the rest of the current record
+// in the form scan_plain_number reads: such a number is read here, in place,
+// to what read_number_other would give. No state changes when it is not, so
+// read_number_other reads it then as if first.
+[[gnu::always_inline]] inline bool IgesFile::read_plain(double& v) {
+  if (clmpos_ >= 64) return false;
+  // The 17 bytes from a column before 64 lie in the record.
+  const char* d = scan_plain_number(rec_ + clmpos_, rec_ + 64, v);
+  if (!d || *d == 'H') return false;
+  add_work();
+  clmpos_ = static_cast<int>(d - rec_) + 1;
+  return true;
+}
+
 [[gnu::always_inline]] inline double IgesFile::read_number() {
+  double v = 0.0;
+  if (read_plain(v)) return v;
+  return read_number_other();
+}
+
+double IgesFile::read_number_other() {
   add_work();
   if (!next_number_record()) return 0.0;
   const char* const end = rec_ + 64;
   const char* p = rec_ + clmpos_;
+  double v = 0.0;
+  if (const char* d = scan_plain_number(p, end, v)) {
+    clmpos_ = static_cast<int>(d - rec_) + 1;
+    return v;
+  }
+  // A number after some blanks, or whose delimiter is no plain one, is read
+  // here as the first round of getdd_pd_collect would read it; every other
+  // is left to getdd_pd_collect, from the state this leaves (at most the
+  // entity's next record made current, which it would do first itself).
   while (p < end && *p == ' ') ++p;
   if (p < end) {
-    double v = 0.0;
     const Decimal got = scan_parameter(p, end, v);
     if (got != Decimal::kOther) {
       while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
@@ -441,7 +412,14 @@ double IgesFile::getdd_pd() {
 }
 
 double IgesFile::getd_pd() {
-  const double v = read_number();
+  double v = 0.0;
+  // A number read in place has a delimiter that is no 'H'.
+  if (read_plain(v)) return v;
+  return getd_pd_other();
+}
+
+double IgesFile::getd_pd_other() {
+  const double v = read_number_other();
   if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }

@@ -149,6 +149,13 @@ class IgesFile {
   bool next_number_record();
   // getdd_pd, inline in the functions of this class that read numbers.
   double read_number();
+  // The fast path of read_number: false, with nothing done, for a number it
+  // does not read.
+  bool read_plain(double& v);
+  // read_number for the numbers read_plain does not read.
+  [[gnu::noinline]] double read_number_other();
+  // getd_pd for the numbers read_plain does not read.
+  [[gnu::noinline]] double getd_pd_other();
   // getdd_pd for the numbers it does not read in place.
   [[gnu::noinline]] double getdd_pd_collect();
   [[noreturn, gnu::cold]] static void too_much_work();

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrin {
 
 // A parameter value as a directory pointer: truncated toward zero to 32 bits,
@@ -210,5 +214,103 @@ inline Decimal scan_parameter(const char*& text, const char* end, double& value)
   value = negative ? -v : v;
   return Decimal::kValue;
 }
+
+// Reads at once the form most parameter numbers take: an optional sign,
+// digits with at most one point, and an optional exponent of E or D, an
+// optional sign and one to three digits, all in the 15 bytes after the
+// sign; then, before end, the character that ends it, which is no number
+// character. Gives the value strtod reads from the number's text (once D
+// is E) and returns the position of that character; returns null for
+// every other text, and where this host has no fast path, leaving it to
+// scan_parameter and scan_double. p is before end, and the 17 bytes from p
+// are readable even where they lie past end. Defined below, inline: it is
+// the reader's inner loop.
+const char* scan_plain_number(const char* p, const char* end, double& value);
+
+#if defined(__SSE2__)
+namespace number_detail {
+
+// Byte i of entry n is 0xFF for i >= n, 0 for the others.
+inline constexpr auto kBytesFrom = [] {
+  std::array<std::array<uint8_t, 16>, 17> t{};
+  for (size_t n = 0; n <= 16; ++n) {
+    for (size_t i = n; i < 16; ++i) t[n][i] = 0xFF;
+  }
+  return t;
+}();
+
+inline __m128i load16(const void* p) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+}  // namespace number_detail
+
+inline const char* scan_plain_number(const char* p, const char* end, double& value) {
+  using number_detail::kBytesFrom;
+  using number_detail::kPow10;
+  using number_detail::load16;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  const __m128i b = load16(p);
+  const __m128i is_digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)),
+                                         _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+  // A bit for every one of the 16 bytes that is no digit, and for those past them.
+  const uint32_t other = ~static_cast<uint32_t>(_mm_movemask_epi8(is_digit));
+  const int whole = __builtin_ctz(other);
+  if (whole == 16) return nullptr;
+  // The number's digits, with a byte for the point between them (with no
+  // point, for the character after them), fill the first len bytes.
+  int len = whole + 1;
+  if (p[whole] == '.') len += __builtin_ctz(other >> len);
+  if (len == 1) return nullptr;                 // no digit
+  const int t = p[whole] == '.' ? len : whole;  // where the text ends, now at most 16
+  if (t == 16) return nullptr;
+  // The value is the digits' integer, read as below, times 10^scale.
+  int scale = whole - 15;
+  const char* q = p + t;
+  if (*q == 'E' || *q == 'D') {
+    const char* e = q + 1;
+    if (e - p >= 15) return nullptr;
+    const bool exp_negative = *e == '-';
+    if (exp_negative || *e == '+') ++e;
+    const int n = __builtin_ctz(other >> (e - p));
+    if (n == 0 || n > 3) return nullptr;
+    int exponent = 0;
+    for (const char* x = e; x < e + n; ++x) exponent = exponent * 10 + (*x - '0');
+    scale += exp_negative ? -exponent : exponent;
+    if (scale < -22 || scale > 22) return nullptr;
+    q = e + n;
+    if (q - p == 16) return nullptr;
+  }
+  // Digits past end may have been taken; then the text ends past end too.
+  if (q >= end || kNumberChars[static_cast<unsigned char>(*q)] != 0) return nullptr;
+  // The digits' values, the whole part moved up one byte over the point's,
+  // all below the first len bytes made 0, read as one decimal of 16 digits.
+  const __m128i values = _mm_and_si128(b, _mm_set1_epi8(0x0F));
+  const __m128i fraction = load16(kBytesFrom[static_cast<size_t>(whole + 1)].data());
+  __m128i d = _mm_or_si128(_mm_and_si128(fraction, values),
+                           _mm_andnot_si128(fraction, _mm_slli_si128(values, 1)));
+  d = _mm_andnot_si128(load16(kBytesFrom[static_cast<size_t>(len)].data()), d);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_set1_epi32(0x0001000A);  // 16-bit 10 and 1, in turn
+  const __m128i two = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), tens),
+                                      _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), tens));
+  const __m128i four = _mm_madd_epi16(two, _mm_set1_epi32(0x00010064));
+  const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four), _mm_set1_epi32(0x00012710));
+  const uint64_t halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eight));
+  // Below 10^15, as byte 0 is 0: a double holds it exactly. The value is
+  // then one multiplication or division of two exact doubles, correctly
+  // rounded, as strtod rounds.
+  const auto all = static_cast<int64_t>((halves & 0xFFFFFFFF) * 100000000 + (halves >> 32));
+  double v = static_cast<double>(all);
+  v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+  value = negative ? -v : v;
+  return q;
+}
+#else
+inline const char* scan_plain_number(const char*, const char*, double&) {
+  return nullptr;
+}
+#endif
 
 }  // namespace tavrin
