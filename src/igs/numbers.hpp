@@ -239,6 +239,17 @@ inline constexpr auto kBytesFrom = [] {
   return t;
 }();
 
+// The powers of ten below 10^16.
+inline constexpr auto kIntPow10 = [] {
+  std::array<uint64_t, 16> t{};
+  uint64_t p = 1;
+  for (uint64_t& x : t) {
+    x = p;
+    p *= 10;
+  }
+  return t;
+}();
+
 inline __m128i load16(const void* p) {
   return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
@@ -247,6 +258,7 @@ inline __m128i load16(const void* p) {
 
 inline const char* scan_plain_number(const char* p, const char* end, double& value) {
   using number_detail::kBytesFrom;
+  using number_detail::kIntPow10;
   using number_detail::kPow10;
   using number_detail::load16;
   const bool negative = *p == '-';
@@ -278,7 +290,9 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
     int exponent = 0;
     for (const char* x = e; x < e + n; ++x) exponent = exponent * 10 + (*x - '0');
     scale += exp_negative ? -exponent : exponent;
-    if (scale < -22 || scale > 22) return nullptr;
+    // Past 10^-22 the integer's trailing zeros, the 16 - len it was moved
+    // up by, may still be taken off.
+    if (scale > 22 || scale + 16 - len < -22) return nullptr;
     q = e + n;
     if (q - p == 16) return nullptr;
   }
@@ -301,8 +315,12 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   // Below 10^15, as byte 0 is 0: a double holds it exactly. The value is
   // then one multiplication or division of two exact doubles, correctly
   // rounded, as strtod rounds.
-  const auto all = static_cast<int64_t>((halves & 0xFFFFFFFF) * 100000000 + (halves >> 32));
-  double v = static_cast<double>(all);
+  uint64_t all = (halves & 0xFFFFFFFF) * 100000000 + (halves >> 32);
+  if (scale < -22) {
+    all /= kIntPow10[16 - len];
+    scale += 16 - len;
+  }
+  double v = static_cast<double>(static_cast<int64_t>(all));
   v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
   value = negative ? -v : v;
   return q;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -490,6 +493,184 @@ TEST(ScanParameter, EdgesReadAsStrtodReadsThem) {
     }
   }
   expect_scan_parameter_as_strtod(parameter_forms(t));
+}
+
+// A field of parameter text as the reader holds it: the field's bytes, then
+// bytes that follow it in memory (a record's sequence columns), the buffer
+// no longer than the 17 bytes that scan_plain_number may look at from its
+// start, or the field.
+class PlainField {
+ public:
+  PlainField(const std::string& field, const std::string& after)
+      : size_(std::max<size_t>(field.size(), 17)), bytes_(new char[size_]), end_(field.size()) {
+    std::string all = field + after;
+    all.resize(size_, '7');
+    std::memcpy(bytes_.get(), all.data(), size_);
+  }
+  const char* begin() const { return bytes_.get(); }
+  const char* end() const { return bytes_.get() + end_; }
+
+ private:
+  size_t size_;
+  std::unique_ptr<char[]> bytes_;
+  size_t end_;
+};
+
+// What scan_plain_number gave: the delimiter's offset (-1 for null) and the
+// value's bits.
+struct PlainRead {
+  long at = -1;
+  uint64_t bits = 0;
+};
+
+PlainRead plain_read(const std::string& field, const std::string& after) {
+  const PlainField f(field, after);
+  double v = 12345.0;
+  const char* d = scan_plain_number(f.begin(), f.end(), v);
+  if (!d) return {};
+  return {d - f.begin(), std::bit_cast<uint64_t>(v)};
+}
+
+// The usual forms are read at once, to the value a literal names, up to the
+// character that ends them before the field's end; the others are left to
+// scan_parameter. The exponent may be any that keeps the digits times a
+// power of ten within 10^+-22.
+TEST(ScanPlainNumber, UsualFormsAndTheOthers) {
+  struct Case {
+    const char* text;
+    long at;  // the delimiter's offset; -1: left to scan_parameter
+    double value;
+  };
+  const Case cases[] = {
+      {"1.5,", 3, 1.5},
+      {"-12.25;", 6, -12.25},
+      {"+7,", 2, 7.0},
+      {"124,", 3, 124.0},
+      {"0.,", 2, 0.0},
+      {"-0.0,", 4, -0.0},
+      {"-0,", 2, -0.0},
+      {".5,", 2, 0.5},
+      {"901.4030661,", 11, 901.4030661},
+      {"1.0D2,", 5, 100.0},
+      {"1.E-3;", 5, 0.001},
+      {"0.000000000D+00;", 15, 0.0},
+      {"-1.020682393D-11,", 16, -1.020682393e-11},
+      {"5.623649388D+01,", 15, 56.23649388},
+      {"25D-22,", 6, 25e-22},
+      {"1E23,", 4, 1e23},
+      {"1E-8,", 4, 1e-8},
+      {"123456789012345,", 15, 123456789012345.0},
+      {"-1.2345678901234,", 16, -1.2345678901234},
+      {"0.123456789D-5,", 14, 0.123456789e-5},
+      {"3H", 1, 3.0},
+      {"1e5,", 1, 1.0},
+      {"7", -1, 0},
+      {",", -1, 0},
+      {"-,", -1, 0},
+      {".,", -1, 0},
+      {"-.;", -1, 0},
+      {" 1.5,", -1, 0},
+      {"1.5 ,", -1, 0},
+      {"1.5E,", -1, 0},
+      {"1.5E+,", -1, 0},
+      {"1.5D-;", -1, 0},
+      {"1..5,", -1, 0},
+      {"1.5.,", -1, 0},
+      {"1.5-,", -1, 0},
+      {"--1,", -1, 0},
+      {"+-1,", -1, 0},
+      {"E5,", -1, 0},
+      {"1.5E1E2,", -1, 0},
+      {"1234567890123456,", -1, 0},
+      {"1.23456789012345,", -1, 0},
+      {"1.5D0001,", -1, 0},
+      {"1E-9,", 4, 1e-9},
+      {"1E-22,", 5, 1e-22},
+      {"1E-23,", -1, 0},
+      {"1E+23;", 5, 1e23},
+      {"9E22,", 4, 9e22},
+      {"1E38,", -1, 0},
+      {"12345678901234E9,", -1, 0},
+      {"1.234567890123D+01,", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const PlainRead got = plain_read(c.text, "");
+    EXPECT_EQ(got.at, c.at);
+    if (c.at >= 0) {
+      EXPECT_EQ(got.bits, std::bit_cast<uint64_t>(c.value));
+    }
+  }
+}
+
+// Only the field's bytes count: digits, an exponent or a delimiter past its
+// end leave the number to scan_parameter, however the bytes after go on.
+TEST(ScanPlainNumber, FieldEndsTheText) {
+  struct Case {
+    const char* field;
+    const char* after;
+    long at;
+  };
+  const Case cases[] = {
+      {"1.5", ",", -1},     {"1.5", "0,", -1}, {"12", "3.5,", -1}, {"1.5D", "+01,", -1},
+      {"1.5D+0", "1,", -1}, {"-", "1,", -1},   {"1.5,", "99", 3},  {"1.5;", ";", 3},
+      {"1.5D+01", ",", -1}, {"7,", "", 1},     {"-7;", "", 2},     {".", "5,", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "|" + c.after);
+    EXPECT_EQ(plain_read(c.field, c.after).at, c.at);
+  }
+}
+
+// Plain numbers of every length and shape, their delimiters and what
+// follows them: what scan_plain_number reads is bit for bit what strtod
+// reads from the characters the reader collects, and it ends where they end.
+TEST(ScanPlainNumber, ReadsAsStrtodReadsTheCollectedCharacters) {
+  std::mt19937_64 rng(42);
+  const auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  std::vector<std::string> texts = parameter_forms(random_decimals(60000));
+  for (const std::string& t : parameter_forms(printed_doubles(60000))) texts.push_back(t);
+  const char* const signs[] = {"", "", "-", "+"};
+  const char* const exponents[] = {"", "", "E", "D", "E+", "D-", "E-", "e"};
+  const char ends[] = {',', ';', ',', 'H', ' ', 'x', '\x81', '\0'};
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = signs[pick(4)];
+    t += test::random_digits(rng, static_cast<int>(pick(17)));
+    if (pick(4) != 0) t += ".";
+    t += test::random_digits(rng, static_cast<int>(pick(17)));
+    if (pick(3) == 0) {
+      t += exponents[pick(8)];
+      t += test::random_digits(rng, static_cast<int>(pick(5)));
+    }
+    t.push_back(ends[pick(8)]);
+    texts.push_back(t);
+  }
+  int reads = 0;
+  int failures = 0;
+  for (const std::string& full : texts) {
+    // The whole text, and the text cut short, as a field that ends there.
+    for (const size_t cut : {full.size(), pick(full.size() + 1)}) {
+      if (cut == 0) continue;
+      const std::string field = full.substr(0, cut);
+      const PlainRead got = plain_read(field, full.substr(cut) + "5,");
+      if (got.at < 0) continue;
+      ++reads;
+      const std::string run = collected_number(field);
+      const StrtodRead want = strtod_of(run);
+      std::string fault;
+      if (got.at != static_cast<long>(run.size()) || got.at >= static_cast<long>(cut)) {
+        fault = "ends elsewhere";
+      } else if (!want.ok || want.bits != got.bits) {
+        fault = "another value than strtod's";
+      }
+      if (!fault.empty() && ++failures <= 20) {
+        ADD_FAILURE() << "\"" << field << "\": " << fault << ": at " << got.at << ", read "
+                      << std::hex << got.bits << ", strtod " << want.bits;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(reads, 50000);
 }
 
 TEST(Nvec, ShortVectorsGiveTheZeroVector) {
