@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -79,6 +80,22 @@ void take_second(const char* r, DirectoryData& dd) {
   take(r, 49, 56, dd.R17);
   take(r, 57, 64, dd.LBL);
   take(r, 65, 72, dd.SSN);
+}
+
+// The first byte from p to end that is no blank, or end. Eight bytes are
+// looked at at once, so up to 7 past end are read.
+const char* skip_blanks(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; p < end; p += 8) {
+      uint64_t x = 0;
+      std::memcpy(&x, p, sizeof x);
+      x ^= 0x2020202020202020;  // blanks made 0
+      if (x != 0) return std::min(p + std::countr_zero(x) / 8, end);
+    }
+    return end;
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
 }
 
 // The set of levels a walk has seen: at most IgesFile::kMaxLayers of them, in
@@ -337,57 +354,42 @@ void IgesFile::too_much_work() {
 
 double IgesFile::read_number_other() {
   add_work();
-  if (!next_number_record()) return 0.0;
-  const char* const end = rec_ + 64;
-  const char* p = rec_ + clmpos_;
-  double v = 0.0;
-  if (const char* d = scan_plain_number(p, end, v)) {
-    clmpos_ = static_cast<int>(d - rec_) + 1;
-    return v;
-  }
-  // A number after some blanks, or whose delimiter is no plain one, is read
-  // here as the first round of getdd_pd_collect would read it; every other
-  // is left to getdd_pd_collect, from the state this leaves (at most the
-  // entity's next record made current, which it would do first itself).
-  while (p < end && *p == ' ') ++p;
-  if (p < end) {
-    const Decimal got = scan_parameter(p, end, v);
-    if (got != Decimal::kOther) {
-      while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
-      if (p < end) {
-        clmpos_ = static_cast<int>(p - rec_) + 1;
-        return got == Decimal::kValue ? v : 0.0;
-      }
-    }
-  }
-  return getdd_pd_collect();
-}
-
-double IgesFile::getdd_pd_collect() {
-  // What scan_parameter cannot read, and numbers that run on into the next
-  // record (perhaps after the blanks that fill the record before), are
-  // collected character by character below.
+  // Numbers that run on into the next record (perhaps after the blanks that
+  // fill the record before) and what scan_parameter cannot read are
+  // collected character by character by collect_number; the others are
+  // read in place here.
   int n = 0;  // characters collected, all blanks
   for (;;) {
     if (!next_number_record()) return 0.0;
     const char* const end = rec_ + 64;
     const char* const from = rec_ + clmpos_;
-    const char* p = from;
-    while (p < end && *p == ' ') ++p;
+    const char* p = skip_blanks(from, end);
     if (p == end && n + (end - from) < 80) {
       n += static_cast<int>(end - from);
       clmpos_ = 64;
       continue;
     }
     double v = 0.0;
+    // The characters collected up to d, d's own not counted, are fewer than 80.
+    const auto within = [&](const char* d) { return n + (d - from) < 80; };
+    if (p < end) {
+      const char* d = scan_plain_number(p, end, v);
+      if (d && within(d)) {
+        clmpos_ = static_cast<int>(d - rec_) + 1;
+        return v;
+      }
+    }
     const Decimal got = scan_parameter(p, end, v);
     while (p < end && kNumberChars[static_cast<unsigned char>(*p)] != 0) ++p;
-    if (p < end && got != Decimal::kOther && n + (p - from) < 80) {
+    if (p < end && got != Decimal::kOther && within(p)) {
       clmpos_ = static_cast<int>(p - rec_) + 1;
       return got == Decimal::kValue ? v : 0.0;
     }
-    break;
+    return collect_number(n);
   }
+}
+
+double IgesFile::collect_number(int n) {
   char cc[81];
   std::memset(cc, ' ', static_cast<size_t>(n));
   for (;;) {

@@ -156,8 +156,9 @@ class IgesFile {
   [[gnu::noinline]] double read_number_other();
   // getd_pd for the numbers read_plain does not read.
   [[gnu::noinline]] double getd_pd_other();
-  // getdd_pd for the numbers it does not read in place.
-  [[gnu::noinline]] double getdd_pd_collect();
+  // read_number_other for the numbers read character by character, with n
+  // blanks collected from the records before.
+  double collect_number(int n);
   [[noreturn, gnu::cold]] static void too_much_work();
 
   const Diagnostics& diag_;

@@ -264,8 +264,9 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   const bool negative = *p == '-';
   if (negative || *p == '+') ++p;
   const __m128i b = load16(p);
-  const __m128i is_digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)),
-                                         _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+  // b - '0' - 128 is below -118, as a signed byte, for the digits alone.
+  const __m128i is_digit =
+      _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(0x50)), _mm_set1_epi8(-118));
   // A bit for every one of the 16 bytes that is no digit, and for those past them.
   const uint32_t other = ~static_cast<uint32_t>(_mm_movemask_epi8(is_digit));
   const int whole = __builtin_ctz(other);
@@ -280,7 +281,10 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   // The value is the digits' integer, read as below, times 10^scale.
   int scale = whole - 15;
   const char* q = p + t;
-  if (*q == 'E' || *q == 'D') {
+  // What follows the digits: a delimiter, the exponent, or more of a text
+  // that is no plain number.
+  char next = kNumberChars[static_cast<unsigned char>(*q)];
+  if (next == 'E') {
     const char* e = q + 1;
     if (e - p >= 15) return nullptr;
     const bool exp_negative = *e == '-';
@@ -295,9 +299,10 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
     if (scale > 22 || scale + 16 - len < -22) return nullptr;
     q = e + n;
     if (q - p == 16) return nullptr;
+    next = kNumberChars[static_cast<unsigned char>(*q)];
   }
   // Digits past end may have been taken; then the text ends past end too.
-  if (q >= end || kNumberChars[static_cast<unsigned char>(*q)] != 0) return nullptr;
+  if (next != 0 || q >= end) return nullptr;
   // The digits' values, the whole part moved up one byte over the point's,
   // all below the first len bytes made 0, read as one decimal of 16 digits.
   const __m128i values = _mm_and_si128(b, _mm_set1_epi8(0x0F));
@@ -305,10 +310,10 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   __m128i d = _mm_or_si128(_mm_and_si128(fraction, values),
                            _mm_andnot_si128(fraction, _mm_slli_si128(values, 1)));
   d = _mm_andnot_si128(load16(kBytesFrom[static_cast<size_t>(len)].data()), d);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tens = _mm_set1_epi32(0x0001000A);  // 16-bit 10 and 1, in turn
-  const __m128i two = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), tens),
-                                      _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), tens));
+  // Each 16-bit lane holds two digits, the first in its low byte.
+  const __m128i two =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                    _mm_srli_epi16(d, 8));
   const __m128i four = _mm_madd_epi16(two, _mm_set1_epi32(0x00010064));
   const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four), _mm_set1_epi32(0x00012710));
   const uint64_t halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eight));
