@@ -201,16 +201,33 @@ TEST(GetdPd, RecordsFilledWithBlanksAfterTheirLastDelimiter) {
 }
 
 // The blanks that fill a record count toward the 80 characters a number may
-// have: 60 of them and a number of 19 characters still read, 60 and 20 do not.
+// have, with the blanks before it in its own record: 60 of them and a number
+// of 19 characters still read, 60 and 20 do not; nor do 74 and a plain
+// number of 6.
 TEST(GetdPd, FillingBlanksCountTowardEightyCharacters) {
-  for (const std::string number : {"000000000000000.125", "0000000000000000.125"}) {
-    SCOPED_TRACE(number);
+  struct Case {
+    int blanks;  // after "110,", which fills the record's first 4 columns
+    const char* number;
+    double value;  // 0: "Parameter Format error"
+  };
+  const Case cases[] = {
+      {60, "000000000000000.125", 0.125},
+      {60, "0000000000000000.125", 0},
+      {74, "1.125", 1.125},
+      {74, "12.125", 0},
+      {74, "1.5D1", 15.0},
+      {74, "-1.5D1", 0},
+      {70, "-1.25E-03", -1.25e-3},
+      {70, "-1.25E-003", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.blanks << " " << c.number);
     IgesBuilder b;
-    b.add(110, "110," + std::string(60, ' ') + number + ",7;");
+    b.add(110, "110," + std::string(static_cast<size_t>(c.blanks), ' ') + c.number + ",7;");
     const auto r = at_entity(b.str());
     ASSERT_EQ(r->igs.getd_pd(), 110.0);
-    if (number.size() == 19) {
-      EXPECT_EQ(r->igs.getd_pd(), 0.125);
+    if (c.value != 0) {
+      EXPECT_EQ(r->igs.getd_pd(), c.value);
       EXPECT_EQ(r->igs.getd_pd(), 7.0);
     } else {
       EXPECT_EQ(fatal_of([&] { r->igs.getd_pd(); }), "Parameter Format error");
