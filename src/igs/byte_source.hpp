@@ -1,11 +1,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrin {
 
@@ -90,10 +95,14 @@ class ByteSource {
       std::memcpy(&v, p + i, sizeof v);
       any |= v == lf;
     }
+#if defined(__SSE2__)
+    if (_mm_movemask_epi8(std::bit_cast<__m128i>(any)) != 0) return false;
+#else
     uint64_t w[2];
     static_assert(sizeof w == sizeof any);
     std::memcpy(w, &any, sizeof w);
     if ((w[0] | w[1]) != 0) return false;
+#endif
     for (; i < N; ++i) {
       if (p[i] == '\n') return false;
     }

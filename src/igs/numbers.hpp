@@ -261,8 +261,10 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   using number_detail::kIntPow10;
   using number_detail::kPow10;
   using number_detail::load16;
-  const bool negative = *p == '-';
-  if (negative || *p == '+') ++p;
+  // The sign as a factor: a multiplication by -1 only turns the sign, of
+  // zero too.
+  const double sign = *p == '-' ? -1.0 : 1.0;
+  if (*p == '-' || *p == '+') ++p;
   const __m128i b = load16(p);
   // b - '0' - 128 is below -118, as a signed byte, for the digits alone.
   const __m128i is_digit =
@@ -327,7 +329,7 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   }
   double v = static_cast<double>(static_cast<int64_t>(all));
   v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
-  value = negative ? -v : v;
+  value = v * sign;
   return q;
 }
 #else
