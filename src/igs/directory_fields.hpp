@@ -203,27 +203,45 @@ inline constexpr int32_t DirectoryData::*kFields8[2][8] = {
 inline constexpr int16_t DirectoryData::*kFields2[4] = {&DirectoryData::ST1, &DirectoryData::ST2,
                                                         &DirectoryData::ST3, &DirectoryData::ST4};
 
-// Sets the fields named in `fields` to their blank values and reads them by
-// the general path: bit j for the 8-column field j of the record (of the
-// second record's, from column 9, when `second`), bits 8 to 11 for ST1 to
-// ST4 and bit 12 for SQN of the first.
-[[gnu::noinline]] inline void take_fields(const char* r, bool second, unsigned fields,
-                                          DirectoryData& dd) {
-  const DirectoryData blank;
+// Sets field j to its blank value and reads it by the general path: j below
+// 8 for the 8-column field j of the record (of the second record's, from
+// column 9, when `second`), 8 to 11 for ST1 to ST4 and 12 for SQN of the first.
+[[gnu::noinline]] inline void take_field(const char* r, bool second, int j, DirectoryData& dd) {
+  constexpr DirectoryData kBlank;
+  if (j < 8) {
+    int32_t DirectoryData::*const m = kFields8[second][j];
+    dd.*m = kBlank.*m;
+    take(r + (second ? 8 : 0), 8 * j + 1, 8 * j + 8, dd.*m);
+  } else if (j < 12) {
+    int16_t DirectoryData::*const m = kFields2[j - 8];
+    dd.*m = kBlank.*m;
+    take(r, 65 + 2 * (j - 8), 66 + 2 * (j - 8), dd.*m);
+  } else {
+    dd.SQN = kBlank.SQN;
+    take(r, 74, 80, dd.SQN);
+  }
+}
+
+// take_field of every field named in `fields` (bit j for field j). An
+// 8-column field whose first byte that is no blank can begin no number (a
+// label's text) reads nothing, which is seen here at once; `blank` has the
+// blanks of the record's 8-column fields, one bit a byte.
+template <bool kSecond>
+[[gnu::always_inline]] inline void take_fields(const char* r, uint64_t blank, unsigned fields,
+                                               DirectoryData& dd) {
+  constexpr DirectoryData kBlank;
   for (; fields != 0; fields &= fields - 1) {
     const int j = std::countr_zero(fields);
     if (j < 8) {
-      int32_t DirectoryData::*const m = kFields8[second][j];
-      dd.*m = blank.*m;
-      take(r + (second ? 8 : 0), 8 * j + 1, 8 * j + 8, dd.*m);
-    } else if (j < 12) {
-      int16_t DirectoryData::*const m = kFields2[j - 8];
-      dd.*m = blank.*m;
-      take(r, 65 + 2 * (j - 8), 66 + 2 * (j - 8), dd.*m);
-    } else {
-      dd.SQN = blank.SQN;
-      take(r, 74, 80, dd.SQN);
+      // The field is not all blank, or it would be a usual one.
+      const int first = std::countr_zero(~blank >> 8 * j);
+      const unsigned c = static_cast<unsigned char>(r[(kSecond ? 8 : 0) + 8 * j + first]);
+      if (c - '0' > 9 && c != '+' && c != '-' && c - '\t' > '\r' - '\t') {
+        dd.*kFields8[kSecond][j] = kBlank.*kFields8[kSecond][j];
+        continue;
+      }
     }
+    take_field(r, kSecond, j, dd);
   }
 }
 
@@ -280,7 +298,7 @@ inline void take_first_fast(const char* r, DirectoryData& dd) {
     store(dd, offsetof(DirectoryData, ST1), tail_pairs, 4);
   }
   if ((blank >> 32 & 0xFF) == 0xFF) dd.LVL = -1;
-  if (unusual != 0) [[unlikely]] take_fields(r, false, unusual, dd);
+  if (unusual != 0) [[unlikely]] take_fields<false>(r, blank, unusual, dd);
 #else
   take_first<kAll>(r, dd);
 #endif
@@ -304,7 +322,7 @@ inline void take_second_fast(const char* r, DirectoryData& dd) {
         eights(quads(pairs(p0.value)), quads(pairs(p1.value))), 16);
   store(dd, offsetof(DirectoryData, R16),
         eights(quads(pairs(p2.value)), quads(pairs(p3.value))), 16);
-  if (unusual != 0) take_fields(r, true, unusual, dd);
+  if (unusual != 0) take_fields<true>(r, blank, unusual, dd);
 #else
   take_second(r, dd);
 #endif
