@@ -143,10 +143,11 @@ inline Part blank_part() {
 }
 
 // The values of the 2-digit groups of 16 digit values, in 16-bit lanes (the
-// first byte in memory is the more significant digit).
+// first byte in memory is the more significant digit). A lane holds t + 256u
+// for the digits t and u; times 1 + 256 * 10 it is t + 256 (10t + u) modulo
+// 2^16, whose high byte is 10t + u, as that is below 256 and t carries nothing.
 [[gnu::always_inline]] inline __m128i pairs(__m128i d) {
-  const __m128i tens = _mm_and_si128(d, _mm_set1_epi16(0xFF));
-  return _mm_add_epi16(_mm_mullo_epi16(tens, _mm_set1_epi16(10)), _mm_srli_epi16(d, 8));
+  return _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(0x0A01)), 8);
 }
 
 // The values of the 4-digit groups from those of the 2-digit groups, in
@@ -273,32 +274,36 @@ inline void take_first_fast(const char* r, DirectoryData& dd) {
                          uint64_t{p3.blank} << 48;
   const uint64_t digit = p0.digit | p1.digit << 16 | uint64_t{p2.digit} << 32 |
                          uint64_t{p3.digit} << 48;
+  // The unusual 8-column fields, and the bytes of columns 65-80 that make
+  // a field there unusual: columns 65-72 as four 2-column fields (field j
+  // from bit 2j), columns 73-80 as one 8-column field (from bit 8).
   unsigned unusual = unusual_fields8(blank, digit);
-  // Columns 65-72 as four 2-column fields (field j from bit 2j), columns
-  // 73-80 as one 8-column field (from bit 8).
-  const unsigned bad_tail =
+  unsigned bad_tail =
       (~(p4.blank | p4.digit) | (p4.blank & ~(p4.blank << 1) & ~0x0155u)) & 0xFFFF;
-  const unsigned bad_pairs = bad_tail | bad_tail >> 1;
-  unusual |= (bad_pairs & 1) << 8 | (bad_pairs & 4) << 7 | (bad_pairs & 0x10) << 6 |
-             (bad_pairs & 0x40) << 5 | unsigned{(bad_tail >> 8) != 0} << 12;
 
   const __m128i tail_pairs = pairs(p4.value);
-  const __m128i tail_quads = quads(tail_pairs);
   const __m128i lo = eights(quads(pairs(p0.value)), quads(pairs(p1.value)));
   const __m128i hi = eights(quads(pairs(p2.value)), quads(pairs(p3.value)));
   if constexpr (kAll) {
     store(dd, offsetof(DirectoryData, TYP), lo, 16);
     store(dd, offsetof(DirectoryData, LVL), hi, 16);
     store(dd, offsetof(DirectoryData, ST1), tail_pairs, 8);
+    const __m128i tail_quads = quads(tail_pairs);
     dd.SQN = _mm_cvtsi128_si32(_mm_srli_si128(eights(tail_quads, tail_quads), 4));
   } else {
-    unusual &= 0x311;  // TYP, LVL, ST1, ST2
+    unusual &= 0x11;  // TYP, LVL
+    bad_tail &= 0xF;  // ST1, ST2
     dd.TYP = _mm_cvtsi128_si32(lo);
     dd.LVL = _mm_cvtsi128_si32(hi);
     store(dd, offsetof(DirectoryData, ST1), tail_pairs, 4);
   }
   if ((blank >> 32 & 0xFF) == 0xFF) dd.LVL = -1;
-  if (unusual != 0) [[unlikely]] take_fields<false>(r, blank, unusual, dd);
+  if ((unusual | bad_tail) != 0) [[unlikely]] {
+    const unsigned pairs_bad = bad_tail | bad_tail >> 1;
+    unusual |= (pairs_bad & 1) << 8 | (pairs_bad & 4) << 7 | (pairs_bad & 0x10) << 6 |
+               (pairs_bad & 0x40) << 5 | unsigned{(bad_tail >> 8) != 0} << 12;
+    take_fields<false>(r, blank, unusual, dd);
+  }
 #else
   take_first<kAll>(r, dd);
 #endif
