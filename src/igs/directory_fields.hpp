@@ -123,11 +123,6 @@ struct Part {
   __m128i value;
 };
 
-// A part that is not read: all blank.
-inline Part blank_part() {
-  return {0xFFFF, 0, _mm_setzero_si128()};
-}
-
 [[gnu::always_inline]] inline Part classify(__m128i v) {
   const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
@@ -249,19 +244,39 @@ template <bool kSecond>
 }  // namespace detail
 
 // take_first<kAll> into a DirectoryData just made, from the whole record at
-// once: a field of blanks followed by digits (all blank included) is read
-// at once, the rest by the general path. Such a field reads as scan_int
-// reads it: the value of its digits, at most 8, so nothing saturates, and
-// all blank it reads nothing, keeping the blank value, which is the digits'
-// value 0 for every field but LVL.
+// once (without kAll from the parts that hold TYP and LVL): a field of
+// blanks followed by digits (all blank included) is read at once, the rest
+// by the general path. Such a field reads as scan_int reads it: the value
+// of its digits, at most 8, so nothing saturates, and all blank it reads
+// nothing, keeping the blank value, which is the digits' value 0 for every
+// field but LVL.
 template <bool kAll>
 inline void take_first_fast(const char* r, DirectoryData& dd) {
 #if defined(__SSE2__)
   using namespace detail;
+  if constexpr (!kAll) {
+    // TYP and LVL side by side in one part; ST1 and ST2 by the field reader,
+    // which reads two digits at once.
+    uint64_t typ = 0;
+    uint64_t lvl = 0;
+    std::memcpy(&typ, r, 8);
+    std::memcpy(&lvl, r + 32, 8);
+    const Part p = classify(_mm_set_epi64x(static_cast<int64_t>(lvl), static_cast<int64_t>(typ)));
+    const unsigned bad = (~(p.blank | p.digit) | (p.blank & ~(p.blank << 1) & ~0x0101u)) & 0xFFFF;
+    const __m128i q = quads(pairs(p.value));
+    const __m128i values = eights(q, q);
+    dd.TYP = _mm_cvtsi128_si32(values);
+    dd.LVL = (p.blank >> 8) == 0xFF ? -1 : _mm_cvtsi128_si32(_mm_srli_si128(values, 4));
+    if ((bad & 0xFF) != 0) [[unlikely]] take_field(r, false, 0, dd);
+    if ((bad >> 8) != 0) [[unlikely]] take_field(r, false, 4, dd);
+    take(r, 65, 66, dd.ST1);
+    take(r, 67, 68, dd.ST2);
+    return;
+  }
   const Part p0 = load(r);
-  const Part p1 = kAll ? load(r + 16) : blank_part();
+  const Part p1 = load(r + 16);
   const Part p2 = load(r + 32);
-  const Part p3 = kAll ? load(r + 48) : blank_part();
+  const Part p3 = load(r + 48);
   // Columns 65-80; column 73, the section letter, reads as a blank, as it
   // does for scan_field7 of the sequence number.
   __m128i tail;
@@ -278,25 +293,17 @@ inline void take_first_fast(const char* r, DirectoryData& dd) {
   // a field there unusual: columns 65-72 as four 2-column fields (field j
   // from bit 2j), columns 73-80 as one 8-column field (from bit 8).
   unsigned unusual = unusual_fields8(blank, digit);
-  unsigned bad_tail =
+  const unsigned bad_tail =
       (~(p4.blank | p4.digit) | (p4.blank & ~(p4.blank << 1) & ~0x0155u)) & 0xFFFF;
 
   const __m128i tail_pairs = pairs(p4.value);
   const __m128i lo = eights(quads(pairs(p0.value)), quads(pairs(p1.value)));
   const __m128i hi = eights(quads(pairs(p2.value)), quads(pairs(p3.value)));
-  if constexpr (kAll) {
-    store(dd, offsetof(DirectoryData, TYP), lo, 16);
-    store(dd, offsetof(DirectoryData, LVL), hi, 16);
-    store(dd, offsetof(DirectoryData, ST1), tail_pairs, 8);
-    const __m128i tail_quads = quads(tail_pairs);
-    dd.SQN = _mm_cvtsi128_si32(_mm_srli_si128(eights(tail_quads, tail_quads), 4));
-  } else {
-    unusual &= 0x11;  // TYP, LVL
-    bad_tail &= 0xF;  // ST1, ST2
-    dd.TYP = _mm_cvtsi128_si32(lo);
-    dd.LVL = _mm_cvtsi128_si32(hi);
-    store(dd, offsetof(DirectoryData, ST1), tail_pairs, 4);
-  }
+  store(dd, offsetof(DirectoryData, TYP), lo, 16);
+  store(dd, offsetof(DirectoryData, LVL), hi, 16);
+  store(dd, offsetof(DirectoryData, ST1), tail_pairs, 8);
+  const __m128i tail_quads = quads(tail_pairs);
+  dd.SQN = _mm_cvtsi128_si32(_mm_srli_si128(eights(tail_quads, tail_quads), 4));
   if ((blank >> 32 & 0xFF) == 0xFF) dd.LVL = -1;
   if ((unusual | bad_tail) != 0) [[unlikely]] {
     const unsigned pairs_bad = bad_tail | bad_tail >> 1;
