@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <type_traits>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
+#include <type_traits>
 
 #include "igs/directory.hpp"
 #include "igs/numbers.hpp"
@@ -267,8 +267,12 @@ inline void take_first_fast(const char* r, DirectoryData& dd) {
     const __m128i values = eights(q, q);
     dd.TYP = _mm_cvtsi128_si32(values);
     dd.LVL = (p.blank >> 8) == 0xFF ? -1 : _mm_cvtsi128_si32(_mm_srli_si128(values, 4));
-    if ((bad & 0xFF) != 0) [[unlikely]] take_field(r, false, 0, dd);
-    if ((bad >> 8) != 0) [[unlikely]] take_field(r, false, 4, dd);
+    if ((bad & 0xFF) != 0) [[unlikely]] {
+      take_field(r, false, 0, dd);
+    }
+    if ((bad >> 8) != 0) [[unlikely]] {
+      take_field(r, false, 4, dd);
+    }
     take(r, 65, 66, dd.ST1);
     take(r, 67, 68, dd.ST2);
     return;
@@ -282,13 +286,13 @@ inline void take_first_fast(const char* r, DirectoryData& dd) {
   __m128i tail;
   std::memcpy(&tail, r + 64, sizeof tail);
   const __m128i letter = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
-  const Part p4 = classify(_mm_or_si128(_mm_andnot_si128(letter, tail),
-                                        _mm_and_si128(letter, _mm_set1_epi8(' '))));
+  const Part p4 = classify(
+      _mm_or_si128(_mm_andnot_si128(letter, tail), _mm_and_si128(letter, _mm_set1_epi8(' '))));
 
-  const uint64_t blank = p0.blank | p1.blank << 16 | uint64_t{p2.blank} << 32 |
-                         uint64_t{p3.blank} << 48;
-  const uint64_t digit = p0.digit | p1.digit << 16 | uint64_t{p2.digit} << 32 |
-                         uint64_t{p3.digit} << 48;
+  const uint64_t blank =
+      p0.blank | p1.blank << 16 | uint64_t{p2.blank} << 32 | uint64_t{p3.blank} << 48;
+  const uint64_t digit =
+      p0.digit | p1.digit << 16 | uint64_t{p2.digit} << 32 | uint64_t{p3.digit} << 48;
   // The unusual 8-column fields, and the bytes of columns 65-80 that make
   // a field there unusual: columns 65-72 as four 2-column fields (field j
   // from bit 2j), columns 73-80 as one 8-column field (from bit 8).
@@ -325,15 +329,15 @@ inline void take_second_fast(const char* r, DirectoryData& dd) {
   const Part p1 = load(r + 24);
   const Part p2 = load(r + 40);
   const Part p3 = load(r + 56);
-  const uint64_t blank = p0.blank | p1.blank << 16 | uint64_t{p2.blank} << 32 |
-                         uint64_t{p3.blank} << 48;
-  const uint64_t digit = p0.digit | p1.digit << 16 | uint64_t{p2.digit} << 32 |
-                         uint64_t{p3.digit} << 48;
+  const uint64_t blank =
+      p0.blank | p1.blank << 16 | uint64_t{p2.blank} << 32 | uint64_t{p3.blank} << 48;
+  const uint64_t digit =
+      p0.digit | p1.digit << 16 | uint64_t{p2.digit} << 32 | uint64_t{p3.digit} << 48;
   const unsigned unusual = unusual_fields8(blank, digit);
-  store(dd, offsetof(DirectoryData, WGT),
-        eights(quads(pairs(p0.value)), quads(pairs(p1.value))), 16);
-  store(dd, offsetof(DirectoryData, R16),
-        eights(quads(pairs(p2.value)), quads(pairs(p3.value))), 16);
+  store(dd, offsetof(DirectoryData, WGT), eights(quads(pairs(p0.value)), quads(pairs(p1.value))),
+        16);
+  store(dd, offsetof(DirectoryData, R16), eights(quads(pairs(p2.value)), quads(pairs(p3.value))),
+        16);
   if (unusual != 0) take_fields<true>(r, blank, unusual, dd);
 #else
   take_second(r, dd);

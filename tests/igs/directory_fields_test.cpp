@@ -157,8 +157,8 @@ TEST(DirectoryFields, UsualEntryReadsItsNumbers) {
 
 TEST(DirectoryFields, OddFieldsReadAsPercentD) {
   First f;
-  f.wide = {"12345678", "99999999", "00000042", "42      ", "        ", "  -7    ", "+7      ",
-            "1 2 3 4 "};
+  f.wide = {"12345678", "99999999", "00000042", "42      ",
+            "        ", "  -7    ", "+7      ", "1 2 3 4 "};
   f.status = {"5 ", "-5", "\t5", "  "};
   f.sqn = "  12 34";
   const std::string r1 = f.bytes();
@@ -189,7 +189,7 @@ TEST(DirectoryFields, EveryFieldAloneReadsItsText) {
       "   5\f   ",
       "\x81     12",
       "    12\xb0 ",
-      "     \x7f" "12",
+      std::string("     \x7f") + "12",
       std::string("   \0  42", 8),
       std::string("  42\0   ", 8),
       std::string(8, '\0'),
@@ -210,9 +210,8 @@ TEST(DirectoryFields, EveryFieldAloneReadsItsText) {
     }
   }
   // The 2-column fields and the 7-column sequence number alike.
-  const std::vector<std::string> pairs = {"  ", " 7", "7 ", "77", "-7", "+ ", "\t7", "7\t",
-                                          " :", "/9", std::string("\0" "7", 2),
-                                          std::string("7\0", 2)};
+  const std::vector<std::string> pairs = {"  ",  " 7",  "7 ", "77", "-7",        "+ ",
+                                          "\t7", "7\t", " :", "/9", {'\0', '7'}, {'7', '\0'}};
   for (size_t j = 0; j < 4; ++j) {
     for (const std::string& t : pairs) {
       SCOPED_TRACE("status " + std::to_string(j) + " '" + t + "'");
