@@ -126,7 +126,7 @@ enum class Decimal {
 // exponent written with E or D. Takes the usual numbers only (at most 19
 // digits whose value fits in 53 bits, powers of ten within 10^+-22) and
 // gives kOther for the others. p moves to where the number's text ends.
-// Defined below, inline: it is the reader's inner loop.
+// Defined below, inline: the reader's general path.
 Decimal scan_parameter(const char*& p, const char* end, double& value);
 
 // Reads a number as "%lf" does (leading white space, sign, digits, point,
@@ -227,7 +227,7 @@ inline Decimal scan_parameter(const char*& text, const char* end, double& value)
 // the reader's inner loop.
 const char* scan_plain_number(const char* p, const char* end, double& value);
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 namespace number_detail {
 
 // Byte i of entry n is 0xFF for i >= n, 0 for the others.
@@ -316,6 +316,8 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   const __m128i two =
       _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
                     _mm_srli_epi16(d, 8));
+  // Then four in each 32-bit lane, 100 times the first two and the next
+  // two; then eight, the first eight digits in lane 0 and the last in lane 1.
   const __m128i four = _mm_madd_epi16(two, _mm_set1_epi32(0x00010064));
   const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four), _mm_set1_epi32(0x00012710));
   const uint64_t halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eight));
@@ -323,6 +325,7 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   // then one multiplication or division of two exact doubles, correctly
   // rounded, as strtod rounds.
   uint64_t all = (halves & 0xFFFFFFFF) * 100000000 + (halves >> 32);
+  // A multiple of 10^(16 - len), so this division is exact.
   if (scale < -22) {
     all /= kIntPow10[16 - len];
     scale += 16 - len;
