@@ -380,14 +380,18 @@ std::string IgesFile::gets_pd() {
     diag_.errmsg("Strings is too long");
     n = 1000;
   }
-  for (int i = 0; i <= n; ++i) {
+  // The n characters and the one after them, taken a record's columns at a
+  // time; that last one lands on pdstr_[n], which ends the string.
+  for (int i = 0; i <= n;) {
     if (clmpos_ >= 64) {
       if (!next_pd_record()) diag_.errabort("end of file");
       clmpos_ = 0;
       if (--linecount_ < 0) diag_.errabort("line over");
     }
-    const char c = rec_[clmpos_++];
-    if (i < n) pdstr_[i] = c;
+    const int take = std::min(n + 1 - i, 64 - clmpos_);
+    std::memcpy(pdstr_ + i, rec_ + clmpos_, static_cast<size_t>(take));
+    clmpos_ += take;
+    i += take;
   }
   pdstr_[n] = '\0';
   return std::string(pdstr_);
