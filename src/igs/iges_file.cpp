@@ -281,7 +281,7 @@ void IgesFile::too_much_work() {
   if (clmpos_ >= 64) return false;
   // The 17 bytes from a column before 64 lie in the record.
   const char* d = scan_plain_number(rec_ + clmpos_, rec_ + 64, v);
-  if (!d || *d == 'H') return false;
+  if (!d) return false;
   add_work();
   clmpos_ = static_cast<int>(d - rec_) + 1;
   return true;

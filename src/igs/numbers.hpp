@@ -219,7 +219,8 @@ inline Decimal scan_parameter(const char*& text, const char* end, double& value)
 // digits with at most one point, and an optional exponent of E or D, an
 // optional sign and one to three digits, all in the 15 bytes after the
 // sign; then, before end, the character that ends it, which is no number
-// character. Gives the value strtod reads from the number's text (once D
+// character and no 'H' (after which the number counts a string's
+// characters). Gives the value strtod reads from the number's text (once D
 // is E) and returns the position of that character; returns null for
 // every other text, and where this host has no fast path, leaving it to
 // scan_parameter and scan_double. p is before end, and the 17 bytes from p
@@ -250,6 +251,13 @@ inline constexpr auto kIntPow10 = [] {
   return t;
 }();
 
+// kNumberChars, and 'H' for 'H': 0 for the characters that end a plain number.
+inline constexpr std::array<char, 256> kAfterPlain = [] {
+  std::array<char, 256> t = kNumberChars;
+  t['H'] = 'H';
+  return t;
+}();
+
 inline __m128i load16(const void* p) {
   return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
@@ -257,6 +265,7 @@ inline __m128i load16(const void* p) {
 }  // namespace number_detail
 
 inline const char* scan_plain_number(const char* p, const char* end, double& value) {
+  using number_detail::kAfterPlain;
   using number_detail::kBytesFrom;
   using number_detail::kIntPow10;
   using number_detail::kPow10;
@@ -285,7 +294,7 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   const char* q = p + t;
   // What follows the digits: a delimiter, the exponent, or more of a text
   // that is no plain number.
-  char next = kNumberChars[static_cast<unsigned char>(*q)];
+  char next = kAfterPlain[static_cast<unsigned char>(*q)];
   if (next == 'E') {
     const char* e = q + 1;
     if (e - p >= 15) return nullptr;
@@ -301,7 +310,7 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
     if (scale > 22 || scale + 16 - len < -22) return nullptr;
     q = e + n;
     if (q - p == 16) return nullptr;
-    next = kNumberChars[static_cast<unsigned char>(*q)];
+    next = kAfterPlain[static_cast<unsigned char>(*q)];
   }
   // Digits past end may have been taken; then the text ends past end too.
   if (next != 0 || q >= end) return nullptr;
