@@ -124,12 +124,29 @@ class DxfWriter {
   // The index group 62 carries under aci; 0 for no group.
   int colour_index(int32_t col);
 
+  // Groups are composed in place from at(); commit(end) takes what was
+  // composed up to end into the output, and end_unit() hands the output to
+  // the sink once a chunk is full. A unit (a group, a point, a record)
+  // composes at most kMaxUnit bytes.
+  char* at() { return buf_.data() + used_; }
+  void commit(char* end) { used_ = static_cast<size_t>(end - buf_.data()); }
+  void end_unit() {
+    if (used_ >= kChunk) flush();
+  }
+  // An entity record of the kind begins: counted under count_records.
+  void begin_record(std::string_view kind) {
+    if (in_entities_ && ext_.count_records) count_record(kind);
+  }
+  // The attribute groups of atroutput; what was composed before is
+  // committed ahead of a colour lookup, which may raise.
+  char* put_attributes(char* p, const DirectoryData& dd);
+
   // The output is composed in buf_ and handed to the sink when kChunk bytes
   // are there (as many as a file sink buffers, so it passes them straight
-  // on); the kSlack bytes behind them hold the rest of the group being
-  // composed (a group code, a number and CR LF take fewer).
+  // on); the kSlack bytes behind them hold the rest of the unit being
+  // composed.
   static constexpr size_t kChunk = FileSink::kBuffer;
-  static constexpr size_t kSlack = 512;
+  static constexpr size_t kSlack = 4096;
   OutputSink& sink_;
   std::vector<char> buf_;
   size_t used_ = 0;
