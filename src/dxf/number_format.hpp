@@ -144,7 +144,8 @@ inline char* put_f(char* out, double v) {
 }
 
 inline char* put_d(char* out, int32_t v) {
-  if (static_cast<uint32_t>(v) < 1000) return number_detail::put_plain3(out, static_cast<uint32_t>(v));
+  if (static_cast<uint32_t>(v) < 1000)
+    return number_detail::put_plain3(out, static_cast<uint32_t>(v));
   return number_detail::put_d_long(out, v);
 }
 
