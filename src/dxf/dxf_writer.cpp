@@ -339,11 +339,11 @@ void DxfWriter::out_layer_table(std::span<const int32_t> levels) {
 void DxfWriter::out_entit_sec() {
   group(0, "SECTION");
   group(2, "ENTITIES");
-  in_entities_ = true;
+  counting_ = ext_.count_records;
 }
 
 void DxfWriter::out_end() {
-  in_entities_ = false;
+  counting_ = false;
   group(0, "ENDSEC");
   group(0, "EOF");
   flush();
@@ -351,24 +351,6 @@ void DxfWriter::out_end() {
   std::string final_text;
   extents_text(final_text, extmax_, extmin_, true);
   sink_.patch(extpos_, final_text);
-}
-
-void DxfWriter::setext(XYZ a) {
-  any_point_ = true;
-  if (a.x > extmax_.x) extmax_.x = a.x;
-  if (a.y > extmax_.y) extmax_.y = a.y;
-  if (a.z > extmax_.z) extmax_.z = a.z;
-  if (a.x < extmin_.x) extmin_.x = a.x;
-  if (a.y < extmin_.y) extmin_.y = a.y;
-  if (a.z < extmin_.z) extmin_.z = a.z;
-  if (!drawn_.any) {
-    drawn_ = {true, a, a};
-    return;
-  }
-  drawn_.max = {std::max(drawn_.max.x, a.x), std::max(drawn_.max.y, a.y),
-                std::max(drawn_.max.z, a.z)};
-  drawn_.min = {std::min(drawn_.min.x, a.x), std::min(drawn_.min.y, a.y),
-                std::min(drawn_.min.z, a.z)};
 }
 
 void DxfWriter::header_point(XYZ a) {

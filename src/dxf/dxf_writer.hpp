@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -73,7 +74,23 @@ class DxfWriter {
   void salvage() noexcept;
 
   // Widens the extents to take in a.
-  void setext(XYZ a);
+  void setext(XYZ a) {
+    any_point_ = true;
+    if (a.x > extmax_.x) extmax_.x = a.x;
+    if (a.y > extmax_.y) extmax_.y = a.y;
+    if (a.z > extmax_.z) extmax_.z = a.z;
+    if (a.x < extmin_.x) extmin_.x = a.x;
+    if (a.y < extmin_.y) extmin_.y = a.y;
+    if (a.z < extmin_.z) extmin_.z = a.z;
+    if (!drawn_.any) {
+      drawn_ = {true, a, a};
+      return;
+    }
+    drawn_.max = {std::max(drawn_.max.x, a.x), std::max(drawn_.max.y, a.y),
+                  std::max(drawn_.max.z, a.z)};
+    drawn_.min = {std::min(drawn_.min.x, a.x), std::min(drawn_.min.y, a.y),
+                  std::min(drawn_.min.z, a.z)};
+  }
 
   // Under aci: where the colour of a (negative) colour pointer comes from.
   // It is asked once for each pointer, when the first record whose COL is
@@ -135,7 +152,7 @@ class DxfWriter {
   }
   // An entity record of the kind begins: counted under count_records.
   void begin_record(std::string_view kind) {
-    if (in_entities_ && ext_.count_records) count_record(kind);
+    if (counting_) count_record(kind);
   }
   // The attribute groups of atroutput; what was composed before is
   // committed ahead of a colour lookup, which may raise.
@@ -156,7 +173,8 @@ class DxfWriter {
   ColourLookup colour_lookup_;
   // The index for each colour pointer looked up; 0 for none.
   std::unordered_map<int32_t, int> colours_;
-  bool in_entities_ = false;
+  // Records are counted: count_records, inside ENTITIES.
+  bool counting_ = false;
   std::vector<std::pair<std::string, int64_t>> records_;
   size_t last_kind_ = 0;
   int64_t entity_records_ = 0;
