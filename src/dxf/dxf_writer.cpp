@@ -179,15 +179,19 @@ char* put_int_group(char* p, std::string_view code, int32_t v) {
 }  // namespace
 
 DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext, DxfExtensions ext)
-    : sink_(sink), buf_(kChunk + kSlack), foutply_(foutply), foutext_(foutext), ext_(ext) {
+    : sink_(sink),
+      buf_(std::make_unique_for_overwrite<char[]>(kChunk + kSlack)),
+      foutply_(foutply),
+      foutext_(foutext),
+      ext_(ext) {
   static_assert(kMaxUnit <= kSlack);
   static_assert(kMaxCode + kSlack / 2 + 2 <= kSlack);
 }
 
 void DxfWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t n = std::min(bytes.size(), buf_.size() - used_);
-    std::memcpy(buf_.data() + used_, bytes.data(), n);
+    const size_t n = std::min(bytes.size(), kChunk + kSlack - used_);
+    std::memcpy(buf_.get() + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
     if (used_ >= kChunk) flush();
@@ -196,12 +200,12 @@ void DxfWriter::put(std::string_view bytes) {
 
 void DxfWriter::flush() {
   if (used_ == 0) return;
-  sink_.write(std::string_view(buf_.data(), used_));
+  sink_.write(std::string_view(buf_.get(), used_));
   used_ = 0;
 }
 
 void DxfWriter::salvage() noexcept {
-  sink_.salvage(std::string_view(buf_.data(), used_));
+  sink_.salvage(std::string_view(buf_.get(), used_));
   used_ = 0;
 }
 
@@ -371,7 +375,9 @@ int DxfWriter::colour_index(int32_t col) {
   return aci;
 }
 
-char* DxfWriter::put_attributes(char* p, const DirectoryData& dd) {
+// Composed in line with the record around it, one of the most written
+// pieces of a drawing.
+[[gnu::always_inline]] inline char* DxfWriter::put_attributes(char* p, const DirectoryData& dd) {
   if (static_cast<uint32_t>(dd.LFP - 1) < 5) p = put_padded(p, kLineTypeGroups[dd.LFP - 1]);
   if (ext_.aci) {
     commit(p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -145,8 +146,8 @@ class DxfWriter {
   // composed up to end into the output, and end_unit() hands the output to
   // the sink once a chunk is full. A unit (a group, a point, a record)
   // composes at most kMaxUnit bytes.
-  char* at() { return buf_.data() + used_; }
-  void commit(char* end) { used_ = static_cast<size_t>(end - buf_.data()); }
+  char* at() { return buf_.get() + used_; }
+  void commit(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
   void end_unit() {
     if (used_ >= kChunk) flush();
   }
@@ -165,7 +166,8 @@ class DxfWriter {
   static constexpr size_t kChunk = FileSink::kBuffer;
   static constexpr size_t kSlack = 4096;
   OutputSink& sink_;
-  std::vector<char> buf_;
+  // Bytes past used_ are scratch: a unit may leave them changed.
+  std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   bool foutply_;
   bool foutext_;
