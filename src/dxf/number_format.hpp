@@ -92,11 +92,12 @@ char* put_d_long(char* out, int32_t v);
 // From 2^-11 up to below 2^63 a magnitude a splits exactly into its integer
 // part, as a 64-bit integer, and its fraction: a - whole loses nothing, as
 // the fraction is a multiple of a's last place (at least 2^-63) and below 1,
-// and times 2^63 an exact 63-bit integer. That fraction times 10^6 is an
-// exact 128-bit product; rounded by its low 63 bits, ties to even, it gives
-// the six decimals "%f" prints (the product is taken times 2 so that those
-// bits are the low half). Zero takes a path of its own; the values outside
-// that range go to put_f_general.
+// and times 2^63 it is an exact 63-bit integer f63. Then f63 * 2 * 10^6 is
+// the fraction times 2^64 times 10^6, an exact 128-bit product: its high
+// half is the six decimals cut off, its low half what is left below them,
+// and rounded by that, ties to even, it gives the six decimals "%f" prints.
+// Zero takes a path of its own; the values outside that range go to
+// put_f_general.
 inline char* put_f(char* out, double v) {
   using number_detail::uint128;
   constexpr uint64_t kSign = uint64_t{1} << 63;
