@@ -220,6 +220,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   detach_pd_record();
   if (!dd_located_) locate_directory();
   dd_matched_ = false;
+  dd_no_p_ = false;
   DirectoryData dd;
   if (ddp % 2 != 1) diag_.errabort("Directory-Data-Pointer is even");
   const int64_t pos = ddpos_ + (int64_t{ddp} - 1) * linelength_;
@@ -239,6 +240,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
       dd_matched_ = true;
     }
     if constexpr (kAll) take_second(r + linelength_, dd);
+    dd_no_p_ = r[linelength_ + 72] != 'P';
     src_.seek(pos + 2 * linelength_);
     return dd;
   }
@@ -255,6 +257,9 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
   }
   if (!have_second) return dd;
   if constexpr (kAll) take_second(ddbuf_, dd);
+  // Each line read takes at most linelength_ bytes, so only two whole
+  // records end just there.
+  dd_no_p_ = src_.tell() == pos + 2 * linelength_ && ddbuf_[72] != 'P';
   return dd;
 }
 
@@ -273,6 +278,9 @@ std::vector<int32_t> IgesFile::levels() {
   walked_.clear();
   for (int32_t pointer = 1;; pointer += 2) {
     const DirectoryData dd = read_dd<false>(pointer);
+    const int64_t pos = ddpos_ + (int64_t{pointer} - 1) * linelength_;
+    if (pointer == 1) pd_search_from_ = ddpos_;
+    if (dd_no_p_ && pos == pd_search_from_) pd_search_from_ = pos + 2 * linelength_;
     if (dd.TYP == 0) break;
     if (dd.LVL >= 0 && lvl.size() < kMaxLayers && seen.insert(dd.LVL)) lvl.push_back(dd.LVL);
     const size_t i = static_cast<size_t>(pointer - 1) / 2;
@@ -296,7 +304,9 @@ std::vector<int32_t> IgesFile::levels() {
 
 void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   if (!pd_located_) {
-    src_.seek(0);
+    // The records before the Directory section's are S and G records, as
+    // locate_directory found them, so the search may start there.
+    src_.seek(pd_search_from_ >= 0 ? pd_search_from_ : dd_located_ ? ddpos_ : 0);
     for (;;) {
       if (!next_pd_record()) diag_.errabort("Not Exist Parmeter Section in Input-file");
       if (rec_[72] == 'P') break;

@@ -25,21 +25,25 @@ class IgesFile {
   bool open(const std::string& path) {
     detach_pd_record();
     walked_.clear();
+    pd_search_from_ = -1;
     return src_.open(path);
   }
   bool open_descriptor(int fd) {
     detach_pd_record();
     walked_.clear();
+    pd_search_from_ = -1;
     return src_.open_descriptor(fd);
   }
   void open_memory(std::string data) {
     detach_pd_record();
     walked_.clear();
+    pd_search_from_ = -1;
     src_.open_memory(std::move(data));
   }
   void close() {
     detach_pd_record();
     walked_.clear();
+    pd_search_from_ = -1;
     src_.close();
   }
 
@@ -130,7 +134,9 @@ class IgesFile {
   // get_dd, taking every field (kAll) or only TYP and LVL; the reads, the
   // messages and the position left are the same either way. Without
   // kReport the message on disagreeing records is not given.
-  // Sets dd_matched_: whether the entry's second record was there with its type.
+  // Sets dd_matched_: whether the entry's second record was there with its
+  // type; and dd_no_p_: whether both records were whole records in place
+  // with no 'P' in column 73.
   template <bool kAll, bool kReport = true>
   DirectoryData read_dd(int32_t ddp);
   void seek_or_abort(int64_t pos);
@@ -171,6 +177,13 @@ class IgesFile {
   int64_t linecount_ = 0;
   char pdstr_[1001] = {};
   bool dd_matched_ = false;
+  bool dd_no_p_ = false;
+  // Where the search for the Parameter section may begin: the end of the
+  // records from the Directory section's start that levels() found whole,
+  // one after another, none with 'P' in column 73 (-1: none known). Record
+  // by record from the start of the file, the search would read exactly
+  // these records before the ones after them, and pass them all by.
+  int64_t pd_search_from_ = -1;
   // walked_status of the entries, two to a byte, the first in the low half.
   std::vector<uint8_t> walked_;
   int64_t work_ = 0;

@@ -243,6 +243,10 @@ class Files {
     std::vector<std::string> recs = {record("S", 'S', 1), record("G", 'G', 1)};
     for (size_t i = 0; i < d.size(); ++i)
       recs.push_back(record(d[i], 'D', static_cast<int>(i) + 1));
+    // A Parameter letter inside the Directory section, where the search for
+    // the Parameter section stops first.
+    if (!regular && pick(6) == 0)
+      recs[2 + static_cast<size_t>(pick(static_cast<int>(d.size())))][72] = 'P';
     for (size_t i = 0; i < p.size(); ++i)
       recs.push_back(record(p[i], 'P', static_cast<int>(i) + 1));
     recs.push_back(record("T", 'T', 1));
@@ -334,9 +338,16 @@ std::string entry_text(const DirectoryData& dd) {
 
 // Runs the same calls on the reader and the model until one stops; returns
 // the first call whose result, fatal message or messages so far differ, or "".
-std::string first_difference(const std::string& file, Files& files) {
+// With walk_first the reader walks the levels first (as a conversion does,
+// which lets it start its search for the Parameter section later); a file
+// whose walk ends the run is passed.
+std::string first_difference(const std::string& file, Files& files, bool walk_first) {
   LineReadModel model(file);
   Reader reader(file);
+  if (walk_first) {
+    if (fatal_of([&] { reader.igs.levels(); }) != "(none)") return "";
+    reader.messages.clear();
+  }
   std::string calls;
   for (int call = 0; call < 60; ++call) {
     const int kind = call == 0 ? 0 : files.pick(10);
@@ -401,12 +412,12 @@ std::string shown(const std::string& file) {
   return s;
 }
 
-void expect_same_reads(bool regular, uint64_t seed, int count) {
+void expect_same_reads(bool regular, uint64_t seed, int count, bool walk_first = false) {
   Files files(seed);
   int failures = 0;
   for (int i = 0; i < count && failures < 3; ++i) {
     const std::string file = files.make(regular);
-    const std::string diff = first_difference(file, files);
+    const std::string diff = first_difference(file, files, walk_first);
     if (!diff.empty()) {
       ++failures;
       ADD_FAILURE() << "file " << i << ", calls: " << diff << "\nfile:\n" << shown(file);
@@ -420,6 +431,11 @@ TEST(IgesFile, RegularFilesReadAsTheLineReadModelReadsThem) {
 
 TEST(IgesFile, IrregularFilesReadAsTheLineReadModelReadsThem) {
   expect_same_reads(false, 4, 3000);
+}
+
+TEST(IgesFile, FilesReadAfterTheLevelWalkAsTheLineReadModelReadsThem) {
+  expect_same_reads(true, 15, 1000, true);
+  expect_same_reads(false, 16, 3000, true);
 }
 
 }  // namespace
