@@ -9,7 +9,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kSamples = MappedSegment::kSamples;
 
 void repeat(double (&lanes)[kSamples], double v) {
-  for (double& lane : lanes) lane = v;
+  for (int k = 0; k < kSamples; ++k) lanes[k] = v;
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ MappedSegment::MappedSegment(const ABCXYZ& p, const Trans& tt) : p_(p), tt_(tt) 
 // Each sample, one array element, gets the operations that abcxyz, subxyz,
 // the dot products, mulxyz, addxyz and absxyz would give it, in their order:
 // working the samples side by side changes no distance by one bit.
-double MappedSegment::chkdist(double s1, double s2, XYZ a0, XYZ a1, double limit) const {
+double MappedSegment::chkdist(double s1, double s2, XYZ a0, XYZ a1) const {
   alignas(16) double t[kSamples];
   for (int k = 0; k < kSamples; ++k) {
     const int i = k + 1;
@@ -71,7 +71,6 @@ double MappedSegment::chkdist(double s1, double s2, XYZ a0, XYZ a1, double limit
     const double d = std::sqrt(q[k]);
     if (d5 < d) d5 = d;
   }
-  (void)limit;
   return d5;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "geom/trans.hpp"
 #include "igs/diagnostics.hpp"
@@ -25,11 +24,8 @@ class MappedSegment {
   XYZ at(double s) const { return abcxyz(p_, s, tt_); }
 
   // chkdist(p, s1, s2, tt), with the piece's ends given as a0 = at(s1) and
-  // a1 = at(s2). It may stop at a sample whose distance reaches limit and
-  // return that distance: the result is >= limit exactly when chkdist's is,
-  // and is chkdist's when it is below limit.
-  double chkdist(double s1, double s2, XYZ a0, XYZ a1,
-                 double limit = std::numeric_limits<double>::infinity()) const;
+  // a1 = at(s2).
+  double chkdist(double s1, double s2, XYZ a0, XYZ a1) const;
 
  private:
   using Lanes = double[kSamples];
@@ -61,7 +57,7 @@ double subdivide_segment(const ABCXYZ& p0, double L, const Trans& tt, double dvs
   if (!(dvscale > 0)) Diagnostics::errabort(kFail);
   const MappedSegment seg(p0, tt);
   const auto too_far = [&](double s1, double s2, XYZ a1, XYZ a2) {
-    return seg.chkdist(s1, s2, a1, a2, dvscale) >= dvscale;
+    return seg.chkdist(s1, s2, a1, a2) >= dvscale;
   };
 
   // Every point is evaluated once and handed on wherever its parameter comes

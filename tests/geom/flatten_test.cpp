@@ -406,13 +406,6 @@ TEST(MappedSegment, SamePointsAndDistancesAsPointByPoint) {
     const double want = plain::chkdist(p, s1, s2, tt);
     ASSERT_TRUE(same_bits(chkdist(p, s1, s2, tt), want)) << want;
     ASSERT_TRUE(same_bits(seg.chkdist(s1, s2, a0, a1), want)) << want;
-    // With a limit: the same side of it, and the same distance below it.
-    const double limit = want * sweep.real(0.5, 1.5);
-    const double got = seg.chkdist(s1, s2, a0, a1, limit);
-    ASSERT_EQ(got >= limit, want >= limit) << got << " " << want << " " << limit;
-    if (want < limit) {
-      ASSERT_TRUE(same_bits(got, want)) << got << " " << want;
-    }
   }
 }
 
@@ -423,7 +416,6 @@ TEST(MappedSegment, DistancesThatAreNotNumbersDoNotCount) {
   const MappedSegment seg(p, Nonmove);
   EXPECT_EQ(plain::chkdist(p, 0, 1, Nonmove), 0.0);
   EXPECT_EQ(seg.chkdist(0, 1, seg.at(0), seg.at(1)), 0.0);
-  EXPECT_EQ(seg.chkdist(0, 1, seg.at(0), seg.at(1), 0.1), 0.0);
 }
 
 TEST(SubdivideSegment, SameVerticesAsPointByPoint) {
