@@ -56,8 +56,8 @@ double subdivide_segment(const ABCXYZ& p0, double L, const Trans& tt, double dvs
   constexpr int32_t kMaxVertices = 65536;
   if (!(dvscale > 0)) Diagnostics::errabort(kFail);
   const MappedSegment seg(p0, tt);
-  const auto too_far = [&](double s1, double s2, XYZ a1, XYZ a2) {
-    return seg.chkdist(s1, s2, a1, a2) >= dvscale;
+  const auto too_far = [&](double s1, double s2, XYZ a0, XYZ a1) {
+    return seg.chkdist(s1, s2, a0, a1) >= dvscale;
   };
 
   // Every point is evaluated once and handed on wherever its parameter comes
