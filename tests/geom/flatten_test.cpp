@@ -356,7 +356,7 @@ class Sweep {
     const uint64_t kind = rng_() % 6;
     if (kind < 4) return Viewpnt[kind];
     Trans t;
-    double* const f[12] = {&t.r11, &t.r12, &t.r13, &t.t1, &t.r21, &t.r22,
+    double* const f[12] = {&t.r11, &t.r12, &t.r13, &t.t1,  &t.r21, &t.r22,
                            &t.r23, &t.t2,  &t.r31, &t.r32, &t.r33, &t.t3};
     for (double* v : f) *v = kind == 4 ? coefficient() : real(-1, 1);
     return t;
