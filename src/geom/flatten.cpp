@@ -19,12 +19,26 @@ double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt) {
 }
 
 MappedSegment::MappedSegment(const ABCXYZ& p, const Trans& tt) : p_(p), tt_(tt) {
+  axy_[0] = p.ax, axy_[1] = p.ay, bxy_[0] = p.bx, bxy_[1] = p.by;
+  cxy_[0] = p.cx, cxy_[1] = p.cy, dxy_[0] = p.dx, dxy_[1] = p.dy;
+  c1_[0] = tt.r11, c1_[1] = tt.r21, c2_[0] = tt.r12, c2_[1] = tt.r22;
+  c3_[0] = tt.r13, c3_[1] = tt.r23, txy_[0] = tt.t1, txy_[1] = tt.t2;
   repeat(ax_, p.ax), repeat(bx_, p.bx), repeat(cx_, p.cx), repeat(dx_, p.dx);
   repeat(ay_, p.ay), repeat(by_, p.by), repeat(cy_, p.cy), repeat(dy_, p.dy);
   repeat(az_, p.az), repeat(bz_, p.bz), repeat(cz_, p.cz), repeat(dz_, p.dz);
   repeat(r11_, tt.r11), repeat(r12_, tt.r12), repeat(r13_, tt.r13), repeat(t1_, tt.t1);
   repeat(r21_, tt.r21), repeat(r22_, tt.r22), repeat(r23_, tt.r23), repeat(t2_, tt.t2);
   repeat(r31_, tt.r31), repeat(r32_, tt.r32), repeat(r33_, tt.r33), repeat(t3_, tt.t3);
+}
+
+// abcxyz with x and y worked side by side, each with abcxyz's operations in
+// their order.
+XYZ MappedSegment::at(double s) const {
+  alignas(16) double uv[2], xy[2];
+  for (int k = 0; k < 2; ++k) uv[k] = ((s * dxy_[k] + cxy_[k]) * s + bxy_[k]) * s + axy_[k];
+  const double w = ((s * p_.dz + p_.cz) * s + p_.bz) * s + p_.az;
+  for (int k = 0; k < 2; ++k) xy[k] = c1_[k] * uv[0] + c2_[k] * uv[1] + c3_[k] * w + txy_[k];
+  return {xy[0], xy[1], tt_.r31 * uv[0] + tt_.r32 * uv[1] + tt_.r33 * w + tt_.t3};
 }
 
 // Each sample, one array element, gets the operations that abcxyz, subxyz,

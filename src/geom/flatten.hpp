@@ -21,7 +21,8 @@ class MappedSegment {
 
   MappedSegment(const ABCXYZ& p, const Trans& tt);
 
-  XYZ at(double s) const { return abcxyz(p_, s, tt_); }
+  // abcxyz(p, s, tt).
+  XYZ at(double s) const;
 
   // chkdist(p, s1, s2, tt), with the piece's ends given as a0 = at(s1) and
   // a1 = at(s2).
@@ -32,6 +33,10 @@ class MappedSegment {
 
   ABCXYZ p_;
   Trans tt_;
+  // For at(): the x and y coefficients side by side, and the matrix columns
+  // of the x and y rows.
+  alignas(16) double axy_[2], bxy_[2], cxy_[2], dxy_[2];
+  alignas(16) double c1_[2], c2_[2], c3_[2], txy_[2];
   alignas(16) Lanes ax_, bx_, cx_, dx_, ay_, by_, cy_, dy_, az_, bz_, cz_, dz_;
   alignas(16) Lanes r11_, r12_, r13_, t1_, r21_, r22_, r23_, t2_, r31_, r32_, r33_, t3_;
 };
