@@ -8,6 +8,10 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr int kSamples = MappedSegment::kSamples;
 
+double dot(XYZ a, XYZ b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 void repeat(double (&lanes)[kSamples], double v) {
   for (int k = 0; k < kSamples; ++k) lanes[k] = v;
 }
@@ -39,6 +43,20 @@ XYZ MappedSegment::at(double s) const {
   const double w = ((s * p_.dz + p_.cz) * s + p_.bz) * s + p_.az;
   for (int k = 0; k < 2; ++k) xy[k] = c1_[k] * uv[0] + c2_[k] * uv[1] + c3_[k] * w + txy_[k];
   return {xy[0], xy[1], tt_.r31 * uv[0] + tt_.r32 * uv[1] + tt_.r33 * w + tt_.t3};
+}
+
+double MappedSegment::sample_distance(double s1, double s2, XYZ a0, XYZ a1, int i) const {
+  const double t = i * s1 / 5 + (5 - i) * s2 / 5;
+  const XYZ a2 = at(t);
+  const XYZ a3 = subxyz(a0, a2);
+  const XYZ a4 = subxyz(a1, a2);
+  const double d0 = dot(a3, a3);
+  const double d1 = dot(a3, a4);
+  const double d2 = dot(a4, a4);
+  const double d3 = d0 - 2 * d1 + d2;
+  if (d3 < 1e-10) return 0.0;
+  const double lambda = (d2 - d1) / d3;
+  return absxyz(addxyz(mulxyz(lambda, a3), mulxyz(1 - lambda, a4)));
 }
 
 // Each sample, one array element, gets the operations that abcxyz, subxyz,

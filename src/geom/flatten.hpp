@@ -28,6 +28,10 @@ class MappedSegment {
   // a1 = at(s2).
   double chkdist(double s1, double s2, XYZ a0, XYZ a1) const;
 
+  // The distance of chkdist's sample i (1 to 4) alone, the same double that
+  // chkdist takes the largest of: chkdist is >= it, or it is not a number.
+  double sample_distance(double s1, double s2, XYZ a0, XYZ a1, int i) const;
+
  private:
   using Lanes = double[kSamples];
 
@@ -72,7 +76,13 @@ double subdivide_segment(const ABCXYZ& p0, double L, const Trans& tt, double dvs
   int32_t m1 = 1;
   for (;;) {
     const double s = L / m1;
-    if (!too_far(0, s, start, seg.at(s))) break;
+    const XYZ end = seg.at(s);
+    // A sample that is too far makes the piece too far. On the first pieces
+    // that are, the sample at 0.4 of the piece mostly is, and it alone costs
+    // a third of all four.
+    if (!(seg.sample_distance(0, s, start, end, 3) >= dvscale) && !too_far(0, s, start, end)) {
+      break;
+    }
     if (m1 == INT16_MAX) Diagnostics::errabort(kFail);
     ++m1;
   }

@@ -265,25 +265,31 @@ double dot(XYZ a, XYZ b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt) {
+// The distance of sample i of the piece s1..s2.
+double sample_distance(const ABCXYZ& p0, double s1, double s2, const Trans& tt, int i) {
   const XYZ a0 = plain::abcxyz(p0, s1, tt);
   const XYZ a1 = plain::abcxyz(p0, s2, tt);
+  const double t = i * s1 / 5 + (5 - i) * s2 / 5;
+  const XYZ a2 = plain::abcxyz(p0, t, tt);
+  const XYZ a3 = subxyz(a0, a2);
+  const XYZ a4 = subxyz(a1, a2);
+  const double d0 = dot(a3, a3);
+  const double d1 = dot(a3, a4);
+  const double d2 = dot(a4, a4);
+  const double d3 = d0 - 2 * d1 + d2;
+  double d4 = 0.0;
+  if (!(d3 < 1e-10)) {
+    const double lambda = (d2 - d1) / d3;
+    const XYZ a5 = addxyz(mulxyz(lambda, a3), mulxyz(1 - lambda, a4));
+    d4 = absxyz(a5);
+  }
+  return d4;
+}
+
+double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt) {
   double d5 = 0.0;
   for (int i = 1; i <= 4; ++i) {
-    const double t = i * s1 / 5 + (5 - i) * s2 / 5;
-    const XYZ a2 = plain::abcxyz(p0, t, tt);
-    const XYZ a3 = subxyz(a0, a2);
-    const XYZ a4 = subxyz(a1, a2);
-    const double d0 = dot(a3, a3);
-    const double d1 = dot(a3, a4);
-    const double d2 = dot(a4, a4);
-    const double d3 = d0 - 2 * d1 + d2;
-    double d4 = 0.0;
-    if (!(d3 < 1e-10)) {
-      const double lambda = (d2 - d1) / d3;
-      const XYZ a5 = addxyz(mulxyz(lambda, a3), mulxyz(1 - lambda, a4));
-      d4 = absxyz(a5);
-    }
+    const double d4 = sample_distance(p0, s1, s2, tt, i);
     if (d5 < d4) d5 = d4;
   }
   return d5;
@@ -406,6 +412,11 @@ TEST(MappedSegment, SamePointsAndDistancesAsPointByPoint) {
     const double want = plain::chkdist(p, s1, s2, tt);
     ASSERT_TRUE(same_bits(chkdist(p, s1, s2, tt), want)) << want;
     ASSERT_TRUE(same_bits(seg.chkdist(s1, s2, a0, a1), want)) << want;
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_TRUE(same_bits(seg.sample_distance(s1, s2, a0, a1, i),
+                            plain::sample_distance(p, s1, s2, tt, i)))
+          << "sample " << i;
+    }
   }
 }
 
