@@ -6,80 +6,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "igs/directory_fields.hpp"
 #include "igs/numbers.hpp"
 
 namespace tavrin {
 
 namespace {
-
-// Columns first..last (1-based) of a record as a field of at most 8
-// characters. A C string copy of the field would end at a NUL; scan_int
-// stops there too, since a NUL is neither blank, sign nor digit.
-std::string_view field(const char* rec, int first, int last) {
-  return {rec + first - 1, static_cast<size_t>(last - first + 1)};
-}
-
-// scan_int of a 2-column field: two digits, or a blank and a digit, at once.
-[[gnu::always_inline]] inline bool scan_field2(const char* p, int32_t& value) {
-  const bool d0 = p[0] >= '0' && p[0] <= '9';
-  if (p[1] >= '0' && p[1] <= '9' && (d0 || p[0] == ' ')) {
-    value = (d0 ? (p[0] - '0') * 10 : 0) + (p[1] - '0');
-    return true;
-  }
-  return scan_int(std::string_view(p, 2), value);
-}
-
-template <typename T>
-[[gnu::always_inline]] inline void take(const char* rec, int first, int last, T& out) {
-  int32_t v = 0;
-  bool read = false;
-  if (last - first == 7) {
-    read = scan_field8(rec + first - 1, v);
-  } else if (last - first == 6 && first > 1) {
-    read = scan_field7(rec + first - 1, v);
-  } else if (last - first == 1) {
-    read = scan_field2(rec + first - 1, v);
-  } else {
-    read = scan_int(field(rec, first, last), v);
-  }
-  if (read) out = static_cast<T>(v);
-}
-
-// The fields of an entry's first record; only TYP, LVL, ST1 and ST2 unless kAll.
-template <bool kAll>
-void take_first(const char* r, DirectoryData& dd) {
-  take(r, 1, 8, dd.TYP);
-  if constexpr (!kAll) {
-    take(r, 33, 40, dd.LVL);
-    take(r, 65, 66, dd.ST1);
-    take(r, 67, 68, dd.ST2);
-    return;
-  }
-  take(r, 9, 16, dd.PDP);
-  take(r, 17, 24, dd.STR);
-  take(r, 25, 32, dd.LFP);
-  take(r, 33, 40, dd.LVL);
-  take(r, 41, 48, dd.VIW);
-  take(r, 49, 56, dd.TFM);
-  take(r, 57, 64, dd.LDA);
-  take(r, 65, 66, dd.ST1);
-  take(r, 67, 68, dd.ST2);
-  take(r, 69, 70, dd.ST3);
-  take(r, 71, 72, dd.ST4);
-  take(r, 74, 80, dd.SQN);
-}
-
-// The fields of its second record, but for the type number.
-void take_second(const char* r, DirectoryData& dd) {
-  take(r, 9, 16, dd.WGT);
-  take(r, 17, 24, dd.COL);
-  take(r, 25, 32, dd.PLC);
-  take(r, 33, 40, dd.FRM);
-  take(r, 41, 48, dd.R16);
-  take(r, 49, 56, dd.R17);
-  take(r, 57, 64, dd.LBL);
-  take(r, 65, 72, dd.SSN);
-}
 
 // True when none of the N bytes at p is a line feed; sixteen are tested at once.
 template <int N>
@@ -232,14 +164,13 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
       src_.seek(pos + linelength_);
       return dd;
     }
-    take_first<kAll>(r, dd);
-    int32_t second_type = 0;
-    if (!scan_field8(r + linelength_, second_type) || second_type != dd.TYP) {
+    directory_fields::take_first_fast<kAll>(r, dd);
+    if (!directory_fields::same_type(r, r + linelength_, dd.TYP)) {
       if constexpr (kReport) diag_.errmsg("Entity Type Number do not match");
     } else {
       dd_matched_ = true;
     }
-    if constexpr (kAll) take_second(r + linelength_, dd);
+    if constexpr (kAll) directory_fields::take_second_fast(r + linelength_, dd);
     dd_no_p_ = r[linelength_ + 72] != 'P';
     src_.seek(pos + 2 * linelength_);
     return dd;
@@ -247,7 +178,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
 
   if (!read_record(ddbuf_, linelength_)) return dd;
   if (ddbuf_[72] != 'D') return dd;
-  take_first<kAll>(ddbuf_, dd);
+  directory_fields::take_first_fast<kAll>(ddbuf_, dd);
   int32_t second_type = 0;
   const bool have_second = read_record(ddbuf_, linelength_);
   if (!have_second || !scan_field8(ddbuf_, second_type) || second_type != dd.TYP) {
@@ -256,7 +187,7 @@ DirectoryData IgesFile::read_dd(int32_t ddp) {
     dd_matched_ = true;
   }
   if (!have_second) return dd;
-  if constexpr (kAll) take_second(ddbuf_, dd);
+  if constexpr (kAll) directory_fields::take_second_fast(ddbuf_, dd);
   // Each line read takes at most linelength_ bytes, so only two whole
   // records end just there.
   dd_no_p_ = src_.tell() == pos + 2 * linelength_ && ddbuf_[72] != 'P';
