@@ -13,8 +13,8 @@ namespace tavrin {
 double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt);
 
 // The segment p mapped by tt, laid out for chkdist's four samples: each
-// coefficient is repeated once a sample, so that the samples are worked side
-// by side as vector operations.
+// coefficient is repeated for every sample, so that the samples are worked
+// side by side as vector operations.
 class MappedSegment {
  public:
   static constexpr int kSamples = 4;
@@ -79,7 +79,7 @@ double subdivide_segment(const ABCXYZ& p0, double L, const Trans& tt, double dvs
     const XYZ end = seg.at(s);
     // A sample that is too far makes the piece too far. On the first pieces
     // that are, the sample at 0.4 of the piece mostly is, and it alone costs
-    // a third of all four.
+    // less than half of all four.
     if (!(seg.sample_distance(0, s, start, end, 3) >= dvscale) && !too_far(0, s, start, end)) {
       break;
     }
