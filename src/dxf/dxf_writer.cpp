@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,8 +27,6 @@ constexpr const char* kCenter = "\x88\xea\x93_\x8d\xbd\x90\xfc";
 constexpr const char* kDotted = "\x93_\x90\xfc";
 // clang-format on
 
-constexpr const char* kLineTypes[] = {"SOLID", "DASHED", "PHANTO", "CENTER", "DOTTED"};
-
 struct LineTypeEntry {
   const char* name;
   const char* description;
@@ -49,26 +46,152 @@ const LineTypeEntry kLineTypeTable[] = {
 // The room a group code takes: "%3d" of any int and CR LF.
 constexpr size_t kMaxCode = 16;
 
-// Writes the group code as "%3d\r\n" writes it and returns the end.
+// "%3d\r\n" of the codes 0 to 99, each in eight bytes so that one copy of a
+// fixed size takes any of them.
+struct CodeTexts {
+  char text[100][8];
+};
+
+constexpr CodeTexts make_code_texts() {
+  CodeTexts t{};
+  for (int code = 0; code < 100; ++code) {
+    t.text[code][0] = ' ';
+    t.text[code][1] = code >= 10 ? static_cast<char>('0' + code / 10) : ' ';
+    t.text[code][2] = static_cast<char>('0' + code % 10);
+    t.text[code][3] = '\r';
+    t.text[code][4] = '\n';
+  }
+  return t;
+}
+
+constexpr CodeTexts kCodeTexts = make_code_texts();
+
+// Writes the group code as "%3d\r\n" writes it and returns the end; may
+// overwrite kMaxCode bytes.
 char* put_code(char* out, int code) {
+  if (static_cast<unsigned>(code) < 100) {
+    std::memcpy(out, kCodeTexts.text[code], 8);
+    return out + 5;
+  }
   if (code < 0 || code > 999) return out + std::snprintf(out, kMaxCode, "%3d\r\n", code);
-  out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-  out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+  out[0] = static_cast<char>('0' + code / 100);
+  out[1] = static_cast<char>('0' + code / 10 % 10);
   out[2] = static_cast<char>('0' + code % 10);
   out[3] = '\r';
   out[4] = '\n';
   return out + 5;
 }
 
+// A group whose code (0 to 999) and value are known when the program is
+// built, composed once: the group exactly as group(code, value) writes it.
+template <size_t N>
+struct FixedGroup {
+  static constexpr size_t kSize = 5 + (N - 1) + 2;
+  char text[kSize] = {};
+
+  consteval FixedGroup(int code, const char (&value)[N]) {
+    text[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+    text[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+    text[2] = static_cast<char>('0' + code % 10);
+    text[3] = '\r';
+    text[4] = '\n';
+    for (size_t i = 0; i + 1 < N; ++i) text[5 + i] = value[i];
+    text[kSize - 2] = '\r';
+    text[kSize - 1] = '\n';
+  }
+  constexpr std::string_view bytes() const { return {text, kSize}; }
+};
+
+// A fixed group in sixteen bytes, so that one copy of a fixed size takes any
+// of them.
+struct PaddedGroup {
+  char text[16];
+  size_t size;
+  constexpr std::string_view value() const { return {text + 5, size - 7}; }
+};
+
+template <size_t N>
+consteval PaddedGroup padded(const FixedGroup<N>& g) {
+  static_assert(FixedGroup<N>::kSize <= 16);
+  PaddedGroup p{};
+  for (size_t i = 0; i < g.kSize; ++i) p.text[i] = g.text[i];
+  p.size = g.kSize;
+  return p;
+}
+
+char* put_padded(char* p, const PaddedGroup& g) {
+  std::memcpy(p, g.text, sizeof g.text);
+  return p + g.size;
+}
+
+constexpr PaddedGroup kPointRecord = padded(FixedGroup(0, "POINT"));
+constexpr PaddedGroup kLineRecord = padded(FixedGroup(0, "LINE"));
+constexpr PaddedGroup kPolylineRecord = padded(FixedGroup(0, "POLYLINE"));
+constexpr PaddedGroup kVertexRecord = padded(FixedGroup(0, "VERTEX"));
+constexpr PaddedGroup kSeqendRecord = padded(FixedGroup(0, "SEQEND"));
+constexpr FixedGroup kVerticesFollow(66, "1");
+constexpr FixedGroup kProgramLayer(8, "TAVRIN");
+
+// Group 6 of the line fonts 1 to 5.
+constexpr PaddedGroup kLineTypeGroups[] = {
+    padded(FixedGroup(6, "SOLID")),  padded(FixedGroup(6, "DASHED")),
+    padded(FixedGroup(6, "PHANTO")), padded(FixedGroup(6, "CENTER")),
+    padded(FixedGroup(6, "DOTTED")),
+};
+
+// The codes of a point's three groups, in eight bytes each: "%3d\r\n" of
+// the code of x, and of y and z the CR LF ending the group before them too.
+struct PointCodes {
+  char x[8];
+  char y[8];
+  char z[8];
+};
+constexpr PointCodes kCodes10{" 10\r\n", "\r\n 20\r\n", "\r\n 30\r\n"};
+constexpr PointCodes kCodes11{" 11\r\n", "\r\n 21\r\n", "\r\n 31\r\n"};
+
+// The most a unit composes: a record's first group, its attributes and two
+// points, with the bytes a copy of a fixed size may overwrite behind them.
+constexpr size_t kMaxNumberGroup = 7 + kMaxFixed;
+constexpr size_t kMaxPoint = 3 * kMaxNumberGroup + 2;
+constexpr size_t kMaxAttributes = 16 + 2 * (5 + kMaxDecimal + 2);
+constexpr size_t kMaxUnit = 16 + kMaxAttributes + 2 * kMaxPoint + 8;
+
+char* put_bytes(char* p, std::string_view bytes) {
+  std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+
+char* put_point(char* p, const PointCodes& codes, XYZ a) {
+  std::memcpy(p, codes.x, 8);
+  p = put_f(p + 5, a.x);
+  std::memcpy(p, codes.y, 8);
+  p = put_f(p + 7, a.y);
+  std::memcpy(p, codes.z, 8);
+  p = put_f(p + 7, a.z);
+  return put_bytes(p, "\r\n");
+}
+
+// "%3d\r\n" of a code of one or two digits, then "%d" of v and CR LF.
+char* put_int_group(char* p, std::string_view code, int32_t v) {
+  return put_bytes(put_d(put_bytes(p, code), v), "\r\n");
+}
+
 }  // namespace
 
 DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext, DxfExtensions ext)
-    : sink_(sink), buf_(kChunk + kSlack), foutply_(foutply), foutext_(foutext), ext_(ext) {}
+    : sink_(sink),
+      buf_(std::make_unique_for_overwrite<char[]>(kChunk + kSlack)),
+      foutply_(foutply),
+      foutext_(foutext),
+      ext_(ext) {
+  static_assert(kMaxUnit <= kSlack);
+  static_assert(kMaxCode + kSlack / 2 + 2 <= kSlack);
+}
 
 void DxfWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t n = std::min(bytes.size(), buf_.size() - used_);
-    std::memcpy(buf_.data() + used_, bytes.data(), n);
+    const size_t n = std::min(bytes.size(), kChunk + kSlack - used_);
+    std::memcpy(buf_.get() + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
     if (used_ >= kChunk) flush();
@@ -77,25 +200,25 @@ void DxfWriter::put(std::string_view bytes) {
 
 void DxfWriter::flush() {
   if (used_ == 0) return;
-  sink_.write(std::string_view(buf_.data(), used_));
+  sink_.write(std::string_view(buf_.get(), used_));
   used_ = 0;
 }
 
 void DxfWriter::salvage() noexcept {
-  sink_.salvage(std::string_view(buf_.data(), used_));
+  sink_.salvage(std::string_view(buf_.get(), used_));
   used_ = 0;
 }
 
 void DxfWriter::put_line(std::string_view value) {
   // Most values are short and hold no line feed: straight into the slack.
   if (value.size() <= kSlack / 2 && value.find('\n') == std::string_view::npos) {
-    char* end = buf_.data() + used_;
+    char* end = at();
     if (!value.empty()) std::memcpy(end, value.data(), value.size());
     end += value.size();
     *end++ = '\r';
     *end++ = '\n';
-    used_ = static_cast<size_t>(end - buf_.data());
-    if (used_ >= kChunk) flush();
+    commit(end);
+    end_unit();
     return;
   }
   for (;;) {
@@ -110,31 +233,23 @@ void DxfWriter::put_line(std::string_view value) {
   put("\r\n");
 }
 
-// Below kChunk bytes are in use between calls, so a group code with a short
+// Below kChunk bytes are in use between units, so a group code with a short
 // value, or with a number, always fits in the slack.
 void DxfWriter::group(int code, std::string_view value) {
-  if (code == 0 && in_entities_ && ext_.count_records) count_record(value);
-  used_ = static_cast<size_t>(put_code(buf_.data() + used_, code) - buf_.data());
+  if (code == 0) begin_record(value);
+  commit(put_code(at(), code));
   put_line(value);
 }
 
 // A number holds no line feed, so its group is composed in place in one piece.
 void DxfWriter::group_real(int code, double value) {
-  static_assert(kMaxCode + kMaxFixed + 2 <= kSlack);
-  char* end = put_f(put_code(buf_.data() + used_, code), value);
-  *end++ = '\r';
-  *end++ = '\n';
-  used_ = static_cast<size_t>(end - buf_.data());
-  if (used_ >= kChunk) flush();
+  commit(put_bytes(put_f(put_code(at(), code), value), "\r\n"));
+  end_unit();
 }
 
 void DxfWriter::group_int(int code, int32_t value) {
-  char* const start = put_code(buf_.data() + used_, code);
-  char* end = std::to_chars(start, start + 16, value).ptr;
-  *end++ = '\r';
-  *end++ = '\n';
-  used_ = static_cast<size_t>(end - buf_.data());
-  if (used_ >= kChunk) flush();
+  commit(put_bytes(put_d(put_code(at(), code), value), "\r\n"));
+  end_unit();
 }
 
 void DxfWriter::count_record(std::string_view kind) {
@@ -228,11 +343,11 @@ void DxfWriter::out_layer_table(std::span<const int32_t> levels) {
 void DxfWriter::out_entit_sec() {
   group(0, "SECTION");
   group(2, "ENTITIES");
-  in_entities_ = true;
+  counting_ = ext_.count_records;
 }
 
 void DxfWriter::out_end() {
-  in_entities_ = false;
+  counting_ = false;
   group(0, "ENDSEC");
   group(0, "EOF");
   flush();
@@ -240,24 +355,6 @@ void DxfWriter::out_end() {
   std::string final_text;
   extents_text(final_text, extmax_, extmin_, true);
   sink_.patch(extpos_, final_text);
-}
-
-void DxfWriter::setext(XYZ a) {
-  any_point_ = true;
-  if (a.x > extmax_.x) extmax_.x = a.x;
-  if (a.y > extmax_.y) extmax_.y = a.y;
-  if (a.z > extmax_.z) extmax_.z = a.z;
-  if (a.x < extmin_.x) extmin_.x = a.x;
-  if (a.y < extmin_.y) extmin_.y = a.y;
-  if (a.z < extmin_.z) extmin_.z = a.z;
-  if (!drawn_.any) {
-    drawn_ = {true, a, a};
-    return;
-  }
-  drawn_.max = {std::max(drawn_.max.x, a.x), std::max(drawn_.max.y, a.y),
-                std::max(drawn_.max.z, a.z)};
-  drawn_.min = {std::min(drawn_.min.x, a.x), std::min(drawn_.min.y, a.y),
-                std::min(drawn_.min.z, a.z)};
 }
 
 void DxfWriter::header_point(XYZ a) {
@@ -278,63 +375,82 @@ int DxfWriter::colour_index(int32_t col) {
   return aci;
 }
 
-void DxfWriter::atroutput(const DirectoryData& dd) {
-  if (dd.LFP >= 1 && dd.LFP <= 5) group(6, kLineTypes[dd.LFP - 1]);
+// Composed in line with the record around it, one of the most written
+// pieces of a drawing.
+[[gnu::always_inline]] inline char* DxfWriter::put_attributes(char* p, const DirectoryData& dd) {
+  if (static_cast<uint32_t>(dd.LFP - 1) < 5) p = put_padded(p, kLineTypeGroups[dd.LFP - 1]);
   if (ext_.aci) {
-    if (const int aci = colour_index(dd.COL); aci != 0) group_int(62, aci);
-  } else if (dd.COL >= 1 && dd.COL <= 8) {
-    group_int(62, dd.COL);
+    commit(p);
+    if (const int aci = colour_index(dd.COL); aci != 0) p = put_int_group(p, " 62\r\n", aci);
+  } else if (static_cast<uint32_t>(dd.COL - 1) < 8) {
+    p = put_int_group(p, " 62\r\n", dd.COL);
   }
-  if (dd.LVL >= 0) {
-    group_int(8, dd.LVL);
-  } else if (dd.LVL == kProgramLevel) {
-    group(8, "TAVRIN");
-  }
+  if (dd.LVL >= 0) return put_int_group(p, "  8\r\n", dd.LVL);
+  if (dd.LVL == kProgramLevel) return put_bytes(p, kProgramLayer.bytes());
+  return p;
+}
+
+void DxfWriter::atroutput(const DirectoryData& dd) {
+  commit(put_attributes(at(), dd));
+  end_unit();
 }
 
 void DxfWriter::xyzoutput0(XYZ a) {
   setext(a);
-  group_real(10, a.x);
-  group_real(20, a.y);
-  group_real(30, a.z);
+  commit(put_point(at(), kCodes10, a));
+  end_unit();
 }
 
 void DxfWriter::xyzoutput1(XYZ a) {
   setext(a);
-  group_real(11, a.x);
-  group_real(21, a.y);
-  group_real(31, a.z);
+  commit(put_point(at(), kCodes11, a));
+  end_unit();
 }
 
 void DxfWriter::outpoint(XYZ v0, const DirectoryData& dd) {
-  group(0, "POINT");
-  atroutput(dd);
-  xyzoutput0(v0);
+  begin_record(kPointRecord.value());
+  char* p = put_padded(at(), kPointRecord);
+  p = put_attributes(p, dd);
+  setext(v0);
+  commit(put_point(p, kCodes10, v0));
+  end_unit();
 }
 
 void DxfWriter::outline(XYZ v0, XYZ v1, const DirectoryData& dd) {
-  group(0, "LINE");
-  atroutput(dd);
-  xyzoutput0(v0);
-  xyzoutput1(v1);
+  begin_record(kLineRecord.value());
+  char* p = put_padded(at(), kLineRecord);
+  p = put_attributes(p, dd);
+  setext(v0);
+  p = put_point(p, kCodes10, v0);
+  setext(v1);
+  commit(put_point(p, kCodes11, v1));
+  end_unit();
 }
 
 void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
   if (foutply_) {
     switch (ss) {
-      case 0:
+      case 0: {
         polyline_ = Polyline::kStarted;
-        group(0, "POLYLINE");
-        group(66, "1");
-        atroutput(dd);
+        begin_record(kPolylineRecord.value());
+        char* p = put_padded(at(), kPolylineRecord);
+        p = put_bytes(p, kVerticesFollow.bytes());
+        commit(put_attributes(p, dd));
         header_point(v);
         return;
-      case 1:
-        group(0, "VERTEX");
-        xyzoutput0(v);
+      }
+      case 1: {
+        setext(v);
+        begin_record(kVertexRecord.value());
+        char* p = put_padded(at(), kVertexRecord);
+        commit(put_point(p, kCodes10, v));
+        end_unit();
         return;
+      }
       case 2:
-        group(0, "SEQEND");
+        begin_record(kSeqendRecord.value());
+        commit(put_padded(at(), kSeqendRecord));
+        end_unit();
         return;
       default:
         return;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,7 +75,23 @@ class DxfWriter {
   void salvage() noexcept;
 
   // Widens the extents to take in a.
-  void setext(XYZ a);
+  void setext(XYZ a) {
+    any_point_ = true;
+    if (a.x > extmax_.x) extmax_.x = a.x;
+    if (a.y > extmax_.y) extmax_.y = a.y;
+    if (a.z > extmax_.z) extmax_.z = a.z;
+    if (a.x < extmin_.x) extmin_.x = a.x;
+    if (a.y < extmin_.y) extmin_.y = a.y;
+    if (a.z < extmin_.z) extmin_.z = a.z;
+    if (!drawn_.any) {
+      drawn_ = {true, a, a};
+      return;
+    }
+    drawn_.max = {std::max(drawn_.max.x, a.x), std::max(drawn_.max.y, a.y),
+                  std::max(drawn_.max.z, a.z)};
+    drawn_.min = {std::min(drawn_.min.x, a.x), std::min(drawn_.min.y, a.y),
+                  std::min(drawn_.min.z, a.z)};
+  }
 
   // Under aci: where the colour of a (negative) colour pointer comes from.
   // It is asked once for each pointer, when the first record whose COL is
@@ -124,14 +142,32 @@ class DxfWriter {
   // The index group 62 carries under aci; 0 for no group.
   int colour_index(int32_t col);
 
+  // Groups are composed in place from at(); commit(end) takes what was
+  // composed up to end into the output, and end_unit() hands the output to
+  // the sink once a chunk is full. A unit (a group, a point, a record)
+  // composes at most kMaxUnit bytes.
+  char* at() { return buf_.get() + used_; }
+  void commit(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
+  void end_unit() {
+    if (used_ >= kChunk) flush();
+  }
+  // An entity record of the kind begins: counted under count_records.
+  void begin_record(std::string_view kind) {
+    if (counting_) count_record(kind);
+  }
+  // The attribute groups of atroutput; what was composed before is
+  // committed ahead of a colour lookup, which may raise.
+  char* put_attributes(char* p, const DirectoryData& dd);
+
   // The output is composed in buf_ and handed to the sink when kChunk bytes
   // are there (as many as a file sink buffers, so it passes them straight
-  // on); the kSlack bytes behind them hold the rest of the group being
-  // composed (a group code, a number and CR LF take fewer).
+  // on); the kSlack bytes behind them hold the rest of the unit being
+  // composed.
   static constexpr size_t kChunk = FileSink::kBuffer;
-  static constexpr size_t kSlack = 512;
+  static constexpr size_t kSlack = 4096;
   OutputSink& sink_;
-  std::vector<char> buf_;
+  // Bytes past used_ are scratch: a unit may leave them changed.
+  std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   bool foutply_;
   bool foutext_;
@@ -139,7 +175,8 @@ class DxfWriter {
   ColourLookup colour_lookup_;
   // The index for each colour pointer looked up; 0 for none.
   std::unordered_map<int32_t, int> colours_;
-  bool in_entities_ = false;
+  // Records are counted: count_records, inside ENTITIES.
+  bool counting_ = false;
   std::vector<std::pair<std::string, int64_t>> records_;
   size_t last_kind_ = 0;
   int64_t entity_records_ = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <random>
@@ -118,6 +119,88 @@ TEST(Group, LongRunComesOutAsPrintfWritesIt) {
   }
   dxf.flush();
   ASSERT_GT(want.size(), size_t{4} << 20);
+  ASSERT_EQ(sink.data().size(), want.size());
+  EXPECT_TRUE(sink.data() == want);
+}
+
+// A long run of records of every kind the writer composes whole, with
+// numbers of every size (the widest that "%f" writes among them) and
+// attributes of every kind, comes out as its groups written one by one with
+// printf would, across every chunk boundary.
+TEST(Records, LongRunComesOutAsPrintfWritesIt) {
+  struct Attributes {
+    DirectoryData dd;
+    std::vector<std::string> lines;
+  };
+  const Attributes kinds[] = {
+      {attributes(1, 2, 5), {"  6", "SOLID", " 62", "2", "  8", "5"}},
+      {attributes(3, 0, 1234567), {"  6", "PHANTO", "  8", "1234567"}},
+      {attributes(0, 8, kProgramLevel), {" 62", "8", "  8", "TAVRIN"}},
+      {attributes(5, 9, -4), {"  6", "DOTTED"}},
+      {attributes(0, 0, 999), {"  8", "999"}},
+  };
+  std::mt19937_64 rng(20261220);
+  std::uniform_real_distribution<double> drawing(-5000.0, 5000.0);
+  auto value = [&]() {
+    switch (rng() % 8) {
+      case 0:
+        return 0.0;
+      case 1:
+        return -0.0;
+      case 2:
+        return std::bit_cast<double>(rng());  // huge, tiny, NaN and all
+      case 3:
+        return (rng() % 2 ? 1 : -1) * DBL_MAX / static_cast<double>(1 + rng() % 1000);
+      default:
+        return drawing(rng);
+    }
+  };
+  auto point = [&](int code, XYZ a) {
+    return printf_text("%3d\r\n", code) + printf_text("%f\r\n", a.x) +
+           printf_text("%3d\r\n", code + 10) + printf_text("%f\r\n", a.y) +
+           printf_text("%3d\r\n", code + 20) + printf_text("%f\r\n", a.z);
+  };
+  StringSink sink;
+  DxfWriter dxf(sink, true, false);
+  std::string want;
+  for (int i = 0; i < 40000; ++i) {
+    const Attributes& at = kinds[rng() % (sizeof kinds / sizeof kinds[0])];
+    const std::string atr = at.lines.empty() ? "" : crlf(at.lines);
+    const XYZ a{value(), value(), value()};
+    const XYZ b{value(), value(), value()};
+    switch (rng() % 5) {
+      case 0:
+        dxf.outline(a, b, at.dd);
+        want += "  0\r\nLINE\r\n" + atr + point(10, a) + point(11, b);
+        break;
+      case 1:
+        dxf.outpoint(a, at.dd);
+        want += "  0\r\nPOINT\r\n" + atr + point(10, a);
+        break;
+      case 2:
+        dxf.polyoutput(0, a, at.dd);
+        dxf.polyoutput(1, b, at.dd);
+        dxf.polyoutput(2, a, at.dd);
+        want += "  0\r\nPOLYLINE\r\n 66\r\n1\r\n" + atr + point(10, a) + "  0\r\nVERTEX\r\n" +
+                point(10, b) + "  0\r\nSEQEND\r\n";
+        break;
+      case 3:
+        dxf.atroutput(at.dd);
+        dxf.xyzoutput1(a);
+        want += atr + point(11, a);
+        break;
+      default: {
+        const int32_t n = static_cast<int32_t>(rng() >> (rng() % 64));
+        dxf.group_real(40, a.x);
+        dxf.group_int(62, n);
+        want += printf_text("%3d\r\n", 40) + printf_text("%f\r\n", a.x);
+        want += printf_text("%3d\r\n", 62) + printf_text("%d\r\n", n);
+        break;
+      }
+    }
+  }
+  dxf.flush();
+  ASSERT_GT(want.size(), size_t{8} << 20);
   ASSERT_EQ(sink.data().size(), want.size());
   EXPECT_TRUE(sink.data() == want);
 }

@@ -1,17 +1,20 @@
-// Reals as C's "%f" writes them, and the fixed-width extents of the header:
-// every kind of double against printf itself, at every binary exponent, at
-// the edges of the integer widths the formatter works in and at every kind
-// of tie of the sixth decimal.
+// Reals as C's "%f" writes them, integers as "%d" writes them, and the
+// fixed-width extents of the header: every kind of double against printf
+// itself, at every binary exponent, at the edges of the integer widths the
+// formatter works in and of its digit tables, and at every kind of tie of
+// the sixth decimal.
 
 #include "dxf/number_format.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -228,6 +231,126 @@ TEST(PutF, EdgesOfTheIntegerWidths) {
     }
   }
   expect_as_printf(v, put);
+}
+
+// Where the formatter changes how it works: the ends of the range it splits
+// into a 64-bit whole part and a fraction (2^-11, 2^63), and the widths of
+// the whole part where its digits come from one table entry, two, or the
+// long path (1000, 10^6). At each, values just below, at and above, those
+// whose sixth decimal rounds up into the next whole number, and ties.
+TEST(PutF, EdgesOfItsPathsAndDigitTables) {
+  std::vector<double> v;
+  const double edges[] = {0x1p-12, 0x1p-11, 0x1p-10, 0x1p62, 0x1p63, 0x1p64, 1.0,    10.0, 100.0,
+                          1e3,     1e4,     1e5,     1e6,    1e7,    1e9,    0x1p32, 1e12, 0x1p53};
+  for (double edge : edges) {
+    for (double d : {-1e-6, -5e-7, -4.999e-7, 0.0, 4.999e-7, 5e-7, 1e-6, -0.5, 0.5}) {
+      const double x = edge + d;
+      for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) {
+        v.push_back(y);
+        v.push_back(-y);
+      }
+    }
+    // Odd 128ths just below the edge are exact ties of the sixth decimal.
+    for (int k = 1; k < 128; k += 2) {
+      const double t = edge - k / 128.0;
+      if (t > 0) v.push_back(t);
+    }
+  }
+  // x.9999995 and its neighbours, rounding into one more whole digit.
+  for (double whole : {0.0, 9.0, 99.0, 999.0, 9999.0, 99999.0, 999999.0, 9999999.0}) {
+    const double x = whole + 0.9999995;
+    for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) {
+      v.push_back(y);
+      v.push_back(-y);
+    }
+  }
+  expect_as_printf(v, put);
+}
+
+// Values of every width of whole part, one to nineteen digits, with random
+// fractions and with fractions that are exact ties of the sixth decimal.
+TEST(PutF, RandomValuesOfEveryWholeWidth) {
+  std::mt19937_64 rng(20261220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> v;
+  for (int digits = 1; digits <= 19; ++digits) {
+    const double low = std::pow(10.0, digits - 1);
+    for (int i = 0; i < 2000; ++i) {
+      const double x = low + unit(rng) * 9 * low;
+      v.push_back(x);
+      v.push_back(-x);
+      // A whole number with an odd number of 2^-7 to 2^-20 added: a tie when
+      // the sum is exact.
+      const int bits = 7 + static_cast<int>(rng() % 14);
+      const double tie =
+          std::floor(x) + std::ldexp(static_cast<double>(rng() % 1000 * 2 + 1), -bits);
+      v.push_back(tie);
+      v.push_back(std::nextafter(tie, 0.0));
+      v.push_back(std::nextafter(tie, 1e300));
+    }
+  }
+  expect_as_printf(v, put);
+}
+
+// The formatter may overwrite bytes of its room behind the end it returns,
+// never past the room, and what stood there before does not matter.
+TEST(PutF, WritesTheSameOverAnyContentsAndStaysInItsRoom) {
+  constexpr size_t kGuard = 64;
+  int failures = 0;
+  for (double v : table_of_values()) {
+    for (char fill : {'\0', '#', '9'}) {
+      char buf[kMaxFixed + kGuard];
+      std::memset(buf, fill, sizeof buf);
+      const std::string got(buf, put_f(buf, v));
+      const bool guard_kept =
+          std::all_of(buf + kMaxFixed, buf + sizeof buf, [fill](char c) { return c == fill; });
+      if ((got != printf_text("%f", v) || !guard_kept) && ++failures <= 10) {
+        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<uint64_t>(v) << ": got " << got
+                      << (guard_kept ? "" : ", wrote past its room");
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(PutD, MatchesCPrintf) {
+  std::vector<int32_t> v = {0,
+                            1,
+                            9,
+                            10,
+                            99,
+                            100,
+                            999,
+                            1000,
+                            1001,
+                            -1,
+                            -9,
+                            -10,
+                            -999,
+                            -1000,
+                            65535,
+                            65536,
+                            999999999,
+                            1000000000,
+                            INT32_MAX,
+                            INT32_MIN,
+                            INT32_MIN + 1,
+                            INT32_MAX - 1};
+  for (int32_t i = -1100; i <= 1100; ++i) v.push_back(i);
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) v.push_back(static_cast<int32_t>(rng()));
+  int failures = 0;
+  for (int32_t x : v) {
+    char buf[kMaxDecimal + 8];
+    std::memset(buf, '#', sizeof buf);
+    const std::string got(buf, put_d(buf, x));
+    const bool guard_kept =
+        std::all_of(buf + kMaxDecimal, buf + sizeof buf, [](char c) { return c == '#'; });
+    if ((got != printf_text("%d", x) || !guard_kept) && ++failures <= 10) {
+      ADD_FAILURE() << x << ": got " << got << (guard_kept ? "" : ", wrote past its room");
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(PutF, AppendsWhereTheTextEnds) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,23 @@ TEST(AciAttributes, NumbersMappedAndDefinitionsMatched) {
   EXPECT_EQ(colour_group(w, -5), std::nullopt);
   // Each pointer is looked up once, when a record first uses it.
   EXPECT_EQ(asked, (std::vector<int32_t>{-3, -7, -5}));
+}
+
+// A lookup that raises (a fault reading the colour definition) ends the
+// record where it stands: what was written before the lookup is kept for a
+// salvaged file.
+TEST(AciAttributes, GroupsBeforeALookupThatRaisesAreKept) {
+  Writer w(false, {.aci = true});
+  w.dxf.set_colour_lookup([](int32_t) -> std::optional<ColourPercent> {
+    throw std::runtime_error("unreadable colour");
+  });
+  DirectoryData dd;
+  dd.LFP = 2;
+  dd.COL = -3;
+  dd.LVL = 4;
+  EXPECT_THROW(w.dxf.outline({1, 2, 3}, {4, 5, 6}, dd), std::runtime_error);
+  w.dxf.salvage();
+  EXPECT_EQ(w.sink.data(), crlf({"  0", "LINE", "  6", "DASHED"}));
 }
 
 TEST(AciAttributes, WithoutTheOptionNumbersStayAndDefinitionsAreIgnored) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -243,6 +247,216 @@ TEST(SubdivideSegment, MoreThan65536VerticesEndTheRun) {
   EXPECT_TRUE(f.fatal);
   EXPECT_EQ(f.message, "cannot dividion Type112");
   EXPECT_EQ(f.vertices.size(), 65536u);
+}
+
+// The flattening worked one point at a time, each point evaluated where it is
+// used: the faster routines must give the same doubles bit for bit.
+namespace plain {
+
+XYZ abcxyz(const ABCXYZ& p, double s, const Trans& tt) {
+  const XYZ v{((s * p.dx + p.cx) * s + p.bx) * s + p.ax, ((s * p.dy + p.cy) * s + p.by) * s + p.ay,
+              ((s * p.dz + p.cz) * s + p.bz) * s + p.az};
+  return {tt.r11 * v.x + tt.r12 * v.y + tt.r13 * v.z + tt.t1,
+          tt.r21 * v.x + tt.r22 * v.y + tt.r23 * v.z + tt.t2,
+          tt.r31 * v.x + tt.r32 * v.y + tt.r33 * v.z + tt.t3};
+}
+
+double dot(XYZ a, XYZ b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The distance of sample i of the piece s1..s2.
+double sample_distance(const ABCXYZ& p0, double s1, double s2, const Trans& tt, int i) {
+  const XYZ a0 = plain::abcxyz(p0, s1, tt);
+  const XYZ a1 = plain::abcxyz(p0, s2, tt);
+  const double t = i * s1 / 5 + (5 - i) * s2 / 5;
+  const XYZ a2 = plain::abcxyz(p0, t, tt);
+  const XYZ a3 = subxyz(a0, a2);
+  const XYZ a4 = subxyz(a1, a2);
+  const double d0 = dot(a3, a3);
+  const double d1 = dot(a3, a4);
+  const double d2 = dot(a4, a4);
+  const double d3 = d0 - 2 * d1 + d2;
+  double d4 = 0.0;
+  if (!(d3 < 1e-10)) {
+    const double lambda = (d2 - d1) / d3;
+    const XYZ a5 = addxyz(mulxyz(lambda, a3), mulxyz(1 - lambda, a4));
+    d4 = absxyz(a5);
+  }
+  return d4;
+}
+
+double chkdist(const ABCXYZ& p0, double s1, double s2, const Trans& tt) {
+  double d5 = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    const double d4 = sample_distance(p0, s1, s2, tt, i);
+    if (d5 < d4) d5 = d4;
+  }
+  return d5;
+}
+
+Flattened subdivide_segment(const ABCXYZ& p0, double L, const Trans& tt, double dvscale) {
+  Flattened f;
+  try {
+    const auto fail = [] { Diagnostics::errabort("cannot dividion Type112"); };
+    if (!(dvscale > 0)) fail();
+    int32_t m1 = 1;
+    while (plain::chkdist(p0, 0, L / m1, tt) >= dvscale) {
+      if (m1 == INT16_MAX) fail();
+      ++m1;
+    }
+    const int32_t parts = m1 + 1;
+    int32_t written = 0;
+    for (int32_t j = 1; j <= parts; ++j) {
+      double s2 = (j - 1) * L / parts;
+      f.end = j * L / parts;
+      double s3 = f.end;
+      while (s2 < s3) {
+        int halvings = 0;
+        while (plain::chkdist(p0, s2, s3, tt) >= dvscale) {
+          if (++halvings > 60) fail();
+          s3 = (s3 - s2) / 2 + s2;
+        }
+        if (++written > 65536) fail();
+        f.vertices.push_back(plain::abcxyz(p0, s2, tt));
+        s2 = s3;
+        s3 = f.end;
+      }
+    }
+  } catch (const FatalError& e) {
+    f.fatal = true;
+    f.message = e.what();
+  }
+  return f;
+}
+
+}  // namespace plain
+
+// Segments and matrices of every kind the files hold: coefficients of mixed
+// sizes and signs, zeros of both signs, segments that stand still in one
+// coordinate; the identity, the views, and full matrices with translations.
+class Sweep {
+ public:
+  explicit Sweep(uint64_t seed) : rng_(seed) {}
+
+  double coefficient() {
+    switch (rng_() % 8) {
+      case 0:
+        return 0.0;
+      case 1:
+        return -0.0;
+      case 2:
+        return std::ldexp(real(-1, 1), static_cast<int>(rng_() % 60) - 30);
+      default:
+        return real(-50, 50);
+    }
+  }
+
+  ABCXYZ segment() {
+    double c[12];
+    for (double& v : c) v = coefficient();
+    return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11]};
+  }
+
+  Trans trans() {
+    const uint64_t kind = rng_() % 6;
+    if (kind < 4) return Viewpnt[kind];
+    Trans t;
+    double* const f[12] = {&t.r11, &t.r12, &t.r13, &t.t1,  &t.r21, &t.r22,
+                           &t.r23, &t.t2,  &t.r31, &t.r32, &t.r33, &t.t3};
+    for (double* v : f) *v = kind == 4 ? coefficient() : real(-1, 1);
+    return t;
+  }
+
+  double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+
+  uint64_t next() { return rng_(); }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool same_bits(XYZ a, XYZ b) {
+  return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+}
+
+TEST(MappedSegment, SamePointsAndDistancesAsPointByPoint) {
+  Sweep sweep(20261220);
+  for (int n = 0; n < 20000; ++n) {
+    const ABCXYZ p = sweep.segment();
+    const Trans tt = sweep.trans();
+    double s1 = sweep.real(-2, 2);
+    double s2 = sweep.real(-2, 2);
+    switch (sweep.next() % 5) {
+      case 0:
+        s2 = s1;
+        break;
+      case 1:
+        s1 = 0.0;
+        break;
+      case 2:
+        s2 = s1 + std::ldexp(1.0, -static_cast<int>(sweep.next() % 50));
+        break;
+      default:
+        break;
+    }
+    SCOPED_TRACE("case " + std::to_string(n));
+    const MappedSegment seg(p, tt);
+    const XYZ a0 = seg.at(s1), a1 = seg.at(s2);
+    ASSERT_TRUE(same_bits(a0, plain::abcxyz(p, s1, tt)));
+    ASSERT_TRUE(same_bits(a1, plain::abcxyz(p, s2, tt)));
+    const double want = plain::chkdist(p, s1, s2, tt);
+    ASSERT_TRUE(same_bits(chkdist(p, s1, s2, tt), want)) << want;
+    ASSERT_TRUE(same_bits(seg.chkdist(s1, s2, a0, a1), want)) << want;
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_TRUE(same_bits(seg.sample_distance(s1, s2, a0, a1, i),
+                            plain::sample_distance(p, s1, s2, tt, i)))
+          << "sample " << i;
+    }
+  }
+}
+
+TEST(MappedSegment, DistancesThatAreNotNumbersDoNotCount) {
+  // Each sample's distance is a NaN: the segment is infinite there.
+  const double inf = std::numeric_limits<double>::infinity();
+  const ABCXYZ p = cubic(0, inf, 0, 0, 0, 0, 1, 0);
+  const MappedSegment seg(p, Nonmove);
+  EXPECT_EQ(plain::chkdist(p, 0, 1, Nonmove), 0.0);
+  EXPECT_EQ(seg.chkdist(0, 1, seg.at(0), seg.at(1)), 0.0);
+}
+
+TEST(SubdivideSegment, SameVerticesAsPointByPoint) {
+  Sweep sweep(7);
+  int vertices = 0;
+  int fatal = 0;
+  for (int n = 0; n < 3000; ++n) {
+    ABCXYZ p = sweep.segment();
+    const Trans tt = sweep.trans();
+    double L = sweep.real(-0.5, 3);
+    if (sweep.next() % 8 == 0) L = std::ldexp(1.0, -static_cast<int>(sweep.next() % 40));
+    const double dvscale = std::ldexp(sweep.real(0.5, 1), -static_cast<int>(sweep.next() % 12));
+    SCOPED_TRACE("case " + std::to_string(n) + ", tolerance " + std::to_string(dvscale));
+    const Flattened want = plain::subdivide_segment(p, L, tt, dvscale);
+    const Flattened got = flatten(p, L, tt, dvscale);
+    ASSERT_EQ(got.fatal, want.fatal);
+    ASSERT_EQ(got.message, want.message);
+    if (!want.fatal) {
+      ASSERT_TRUE(same_bits(got.end, want.end));
+    }
+    ASSERT_EQ(got.vertices.size(), want.vertices.size());
+    for (size_t i = 0; i < want.vertices.size(); ++i) {
+      ASSERT_TRUE(same_bits(got.vertices[i], want.vertices[i])) << "vertex " << i;
+    }
+    vertices += static_cast<int>(want.vertices.size());
+    fatal += want.fatal ? 1 : 0;
+  }
+  // The sweep reaches deep subdivisions and the runs that fail.
+  EXPECT_GT(vertices, 100000);
+  EXPECT_GT(fatal, 0);
 }
 
 }  // namespace
