@@ -119,12 +119,17 @@ class IgesFile {
   // number, a string's count, and every read past an entity's end that gives
   // 0.0) and the units of every add_work call (one unless given). Once it passes the bound the run
   // ends: "too much work for this file". Unbounded until set.
-  void set_work_bound(int64_t bound) { work_bound_ = bound; }
+  // Units are not negative. The count kept is the work left before the
+  // bound, which is below 0 just when the work done has passed it.
+  void set_work_bound(int64_t bound) {
+    work_left_ = bound - work();
+    work_bound_ = bound;
+  }
   void add_work(int64_t units = 1) {
-    if ((work_ += units) > work_bound_) [[unlikely]]
+    if ((work_left_ -= units) < 0) [[unlikely]]
       too_much_work();
   }
-  int64_t work() const { return work_; }
+  int64_t work() const { return work_bound_ - work_left_; }
 
  private:
   // A line read of at most `limit` bytes into buf_; the rest of buf_ is
@@ -194,8 +199,8 @@ class IgesFile {
   int64_t pd_search_from_ = -1;
   // walked_status of the entries, two to a byte, the first in the low half.
   std::vector<uint8_t> walked_;
-  int64_t work_ = 0;
   int64_t work_bound_ = INT64_MAX;
+  int64_t work_left_ = INT64_MAX;
 };
 
 }  // namespace tavrin
