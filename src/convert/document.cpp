@@ -13,7 +13,7 @@ namespace tavrin {
 void convert_document(IgesFile& igs, OutputSink& sink, const Options& opt, const Diagnostics& diag,
                       EntityTally* tally) {
   DxfWriter dxf(sink, opt.foutply != 0, opt.foutext != 0,
-                DxfExtensions{opt.r12, opt.aci, tally != nullptr});
+                DxfExtensions{opt.r12, opt.aci, tally != nullptr, opt.drawing});
   try {
     dxf.out_head_sec();
     // The line types go out before the level walk, so a fatal error in the

@@ -186,7 +186,7 @@ bool DrawingPass::run() {
 
 double DrawingPass::left_edge(const Drawing& d) {
   NullSink sink;
-  DxfWriter dxf(sink, opt_.foutply != 0, false, DxfExtensions{opt_.r12, opt_.aci});
+  DxfWriter dxf(sink, opt_.foutply != 0, false, DxfExtensions{opt_.r12, opt_.aci, false, true});
   Converter conv(conv_, dxf, quiet_);
   draw({conv, dxf, quiet_, nullptr}, d, 0.0);
   XYZ min;

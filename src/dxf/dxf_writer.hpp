@@ -31,6 +31,9 @@ struct DxfExtensions {
   // The entity records are counted by kind (records(), entity_records()),
   // for a report of the run; without it both stay empty.
   bool count_records = false;
+  // The box of the points drawn is kept (drawn()), for placing drawings side
+  // by side; without it drawn() stays false.
+  bool drawn_box = false;
 };
 
 // A colour given as red, green and blue in percent (0-100).
@@ -83,6 +86,7 @@ class DxfWriter {
     if (a.x < extmin_.x) extmin_.x = a.x;
     if (a.y < extmin_.y) extmin_.y = a.y;
     if (a.z < extmin_.z) extmin_.z = a.z;
+    if (!ext_.drawn_box) return;
     if (!drawn_.any) {
       drawn_ = {true, a, a};
       return;
@@ -123,7 +127,8 @@ class DxfWriter {
   XYZ extmin() const { return extmin_; }
 
   // The box of the points written since the last reset_drawn(), without the
-  // placeholder point of POLYLINE headers; false while there is none.
+  // placeholder point of POLYLINE headers; false while there is none, and
+  // always without drawn_box.
   void reset_drawn() { drawn_.any = false; }
   bool drawn(XYZ& min, XYZ& max) const {
     min = drawn_.min;

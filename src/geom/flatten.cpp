@@ -96,14 +96,15 @@ double MappedSegment::chkdist(double s1, double s2, XYZ a0, XYZ a1) const {
     const double a5z = lambda * a3z + mu * a4z;
     q[k] = a5x * a5x + a5y * a5y + a5z * a5z;
   }
-  // A distance that is not a number never counts.
-  double d5 = 0.0;
+  // A distance that is not a number never counts. The square root, correctly
+  // rounded, never decreases, so the root of the largest square is the
+  // largest root, bit for bit.
+  double q5 = 0.0;
   for (int k = 0; k < kSamples; ++k) {
     if (d3[k] < 1e-10) continue;
-    const double d = std::sqrt(q[k]);
-    if (d5 < d) d5 = d;
+    if (q5 < q[k]) q5 = q[k];
   }
-  return d5;
+  return std::sqrt(q5);
 }
 
 double anglexy(XYZ v) {
