@@ -182,8 +182,9 @@ class IgesFile {
 
   char ddbuf_[83] = {};
   char buf_[83] = {};
-  // The current parameter record: in place in the source, or buf_. Columns
-  // 0 to 63 are read from it.
+  // The current parameter record: in place in the source, or buf_; either
+  // holds 80 bytes at least. Columns 0 to 63 are read from it, and the
+  // numbers' fast paths look at up to column 79.
   const char* rec_ = buf_;
   int rec_len_ = sizeof buf_;
   int clmpos_ = 81;
