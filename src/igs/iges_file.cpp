@@ -79,8 +79,10 @@ bool IgesFile::next_pd_record() {
 
 void IgesFile::detach_pd_record() {
   if (rec_ == buf_) return;
-  std::memcpy(buf_, rec_, static_cast<size_t>(rec_len_));
-  std::memset(buf_ + rec_len_, 0, sizeof buf_ - static_cast<size_t>(rec_len_));
+  // A record in place has 80 to 82 bytes: a fixed copy and the last few by hand.
+  static_assert(sizeof buf_ == 83);
+  std::memcpy(buf_, rec_, 80);
+  for (int i = 80; i < 83; ++i) buf_[i] = i < rec_len_ ? rec_[i] : '\0';
   rec_ = buf_;
   rec_len_ = sizeof buf_;
 }
