@@ -444,5 +444,42 @@ TEST(IgesFile, FilesReadAfterTheLevelWalkAsTheLineReadModelReadsThem) {
   expect_same_reads(false, 16, 3000, true);
 }
 
+// A first Directory record cut short by a line feed in a file of packed
+// records: line reads find it where it begins, but the directory's start
+// that its length gives lies 4 bytes before, in the Global record. A line
+// read of 80 bytes from there takes the rest of the Global record and the
+// Directory record and, with P in the Directory record's column 69, stops on
+// a P. The search for the Parameter section goes record by record, whatever
+// was read before: it passes the Directory record, and packed records lie 4
+// bytes off its 80-byte reads from there on, so it finds none.
+TEST(IgesFile, SearchForParametersStartsWhereLineReadsFindTheDirectory) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;");
+  std::string file = b.str("");
+  // Records 1 and 2 are the Start and Global ones; columns 69 and 76 of the
+  // first Directory record.
+  file[160 + 68] = 'P';
+  file[160 + 75] = '\n';
+  LineReadModel model(file);
+  std::string want = "(none)";
+  try {
+    model.set_pd(1, 1);
+  } catch (const ModelFatal& f) {
+    want = f.text;
+  }
+  ASSERT_EQ(want, "Not Exist Parmeter Section in Input-file");
+  const char* const befores[] = {"nothing", "get_dd", "levels"};
+  for (const std::string before : befores) {
+    SCOPED_TRACE(before);
+    Reader reader(file);
+    if (before == "get_dd") {
+      EXPECT_EQ(reader.igs.get_dd(1).TYP, 0);
+    } else if (before == "levels") {
+      EXPECT_EQ(reader.igs.levels(), std::vector<int32_t>{});
+    }
+    EXPECT_EQ(fatal_of([&] { reader.igs.set_pd(1, 1); }), want);
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::test
