@@ -7,7 +7,8 @@
 // 83 characters, mixed and doubled terminators, a cut anywhere, NUL bytes
 // and bytes of 0x80 and more inside fields and numbers, D exponents, blanks
 // inside numbers, runs of blanks over records, numbers of 80 characters and
-// numbers that run on into the next record; the calls interleave get_dd,
+// numbers that run on into the next record, records and entries across the
+// end of a 64 KB block of the file; the calls interleave get_dd,
 // set_pd, getd_pd and gets_pd, so entries are looked up between parameter
 // reads.
 
@@ -253,6 +254,13 @@ class Files {
 
     const char* const terminators[] = {"", "\n", "\r", "\r\n", "\n\r", "\n\n"};
     const std::string usual = terminators[pick(4)];
+    // Start records enough to bring the first 64 KB block of the file to its
+    // end somewhere in the Directory or Parameter section, where records and
+    // entries lie across it.
+    if (pick(8) == 0) {
+      const size_t starts = (65536 - static_cast<size_t>(pick(400))) / (80 + usual.size()) - 1;
+      recs.insert(recs.begin() + 1, starts, record("S", 'S', 2));
+    }
     std::string out;
     for (size_t i = 0; i < recs.size(); ++i) {
       std::string r = recs[i];
