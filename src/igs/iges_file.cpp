@@ -299,7 +299,45 @@ void IgesFile::too_much_work() {
   return read_number_other();
 }
 
+// The first number of a record, the usual start of an entity's parameters
+// and of a record after one whose rest is blanks: the cursor is past the
+// record's columns (after set_pd) or at blanks that fill them to column 64.
+// The general path counts those blanks (64 - clmpos_, fewer than 80) as
+// collected, makes the next record of the entity current, skips no blank in
+// it when its first column is none, and reads a plain number there in place
+// when the text collected up to its delimiter, the blanks before it
+// included, holds fewer than 80 characters; this does just that with one
+// look at the record. For every other case nothing changes and false is
+// returned: no record left to read, no whole record in place, a number not
+// plain, or too long a text.
+[[gnu::always_inline]] inline bool IgesFile::read_first_plain(double& v) {
+  int n = 0;
+  if (clmpos_ < 64) {
+    if (skip_blanks(rec_ + clmpos_, rec_ + 64) != rec_ + 64) return false;
+    n = 64 - clmpos_;
+  }
+  if (linecount_ <= 0) return false;
+  const int64_t pos = src_.tell();
+  const char* const r = src_.records(pos, linelength_, 1);
+  if (!r) return false;
+  const char* const d = scan_plain_number(r, r + 64, v);
+  if (!d || n + (d - r) >= 80) return false;
+  add_work();
+  --linecount_;
+  rec_ = r;
+  rec_len_ = linelength_;
+  src_.seek(pos + linelength_);
+  clmpos_ = static_cast<int>(d - r) + 1;
+  return true;
+}
+
 double IgesFile::read_number_other() {
+  double v = 0.0;
+  if (read_first_plain(v)) return v;
+  return read_number_general();
+}
+
+double IgesFile::read_number_general() {
   add_work();
   // Numbers that run on into the next record (perhaps after the blanks that
   // fill the record before) and what scan_parameter cannot read are
@@ -368,7 +406,10 @@ double IgesFile::getd_pd() {
 }
 
 double IgesFile::getd_pd_other() {
-  const double v = read_number_other();
+  double v = 0.0;
+  // A number read in place has a delimiter that is no 'H'.
+  if (read_first_plain(v)) return v;
+  v = read_number_general();
   if (pd_byte(clmpos_ - 1) == 'H') diag_.errmsg("Wrong data type (number)");
   return v;
 }

@@ -163,11 +163,16 @@ class IgesFile {
   // The fast path of read_number: false, with nothing done, for a number it
   // does not read.
   bool read_plain(double& v);
+  // The fast path of read_number_other for the first number of a record:
+  // false, with nothing done, for a number it does not read.
+  bool read_first_plain(double& v);
   // read_number for the numbers read_plain does not read.
   [[gnu::noinline]] double read_number_other();
+  // read_number_other for the numbers read_first_plain does not read.
+  [[gnu::noinline]] double read_number_general();
   // getd_pd for the numbers read_plain does not read.
   [[gnu::noinline]] double getd_pd_other();
-  // read_number_other for the numbers read character by character, with n
+  // read_number_general for the numbers read character by character, with n
   // blanks collected from the records before.
   double collect_number(int n);
   [[noreturn, gnu::cold]] static void too_much_work();
