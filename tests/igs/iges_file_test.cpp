@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,8 @@ class LineReadModel {
  public:
   explicit LineReadModel(std::string bytes) : file_(std::move(bytes)) {}
   std::string messages;
+  // One unit for every number read, a string's count included.
+  int64_t work = 0;
 
   DirectoryData get_dd(int32_t ddp) {
     if (ddpos_ < 0) locate();
@@ -88,6 +92,7 @@ class LineReadModel {
   }
 
   double getdd_pd() {
+    ++work;
     char cc[81];
     int i = 0;
     for (; i < 80; ++i) {
@@ -202,9 +207,20 @@ class LineReadModel {
   int64_t linecount_ = 0;
 };
 
+// How the parameter text of a file is made.
+enum class Text {
+  // Pieces of every kind, with runs of blanks and numbers across records.
+  kPieces,
+  // Plain numbers and delimiters up to a column near or at 64 and blanks
+  // from there to the end of the record; each record starts with a number,
+  // or with a few blanks before it. The blanks that fill a record, with the
+  // next record's first number, make up to 78 to 81 characters.
+  kRecordEnds,
+};
+
 class Files {
  public:
-  explicit Files(uint64_t seed) : rng_(seed) {}
+  explicit Files(uint64_t seed, Text text = Text::kPieces) : rng_(seed), text_(text) {}
 
   // A file of Start, Global, Directory, Parameter and Terminate records. With
   // `regular` false, some records are cut, lengthened or given another
@@ -216,11 +232,18 @@ class Files {
     for (int e = 0; e < entities; ++e) {
       const int first = static_cast<int>(p.size()) + 1;
       const int records = 1 + pick(3);
+      std::string first_number = plain_number();
       for (int k = 0; k < records; ++k) {
         std::string t;
-        if (pick(8) == 0) t.assign(static_cast<size_t>(pick(65)), ' ');
-        while (t.size() < 64) t += token(regular);
-        if (pick(3) == 0) t.resize(static_cast<size_t>(pick(64)));
+        if (text_ == Text::kRecordEnds) {
+          const std::string next = plain_number();
+          t = record_ending(first_number, next.size(), regular);
+          first_number = next;
+        } else {
+          if (pick(8) == 0) t.assign(static_cast<size_t>(pick(65)), ' ');
+          while (t.size() < 64) t += token(regular);
+          if (pick(3) == 0) t.resize(static_cast<size_t>(pick(64)));
+        }
         t.resize(64, ' ');
         p.push_back(t + IgesBuilder::field(2 * e + 1));
       }
@@ -289,6 +312,57 @@ class Files {
   int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
 
  private:
+  // A number in the form most files write, up to the 16 characters of one
+  // read in place (a sign and 15 more).
+  std::string plain_number() {
+    static const char* const numbers[] = {"0",
+                                          "7",
+                                          "110",
+                                          "-12.75",
+                                          "1.",
+                                          ".5",
+                                          "+3.25",
+                                          "-0.0",
+                                          "1.5D2",
+                                          "2.5E-3",
+                                          "901.4030661",
+                                          "0.000000000D+00",
+                                          "-1.020682393D-11",
+                                          "123456789012345",
+                                          "-12345678901234",
+                                          "+1234567.890123",
+                                          "1.2345678901234"};
+    return numbers[pick(static_cast<int>(std::size(numbers)))];
+  }
+
+  // Columns 1 to 64 of a record of plain numbers: the first one given (after
+  // a few blanks, now and then), the rest up to a column from which blanks
+  // fill the record, chosen now and then so that these blanks and the next
+  // record's first number, of next_size characters, count 78 to 81 (with a
+  // blank before that number, which is then not read in place, or none).
+  // A number may be cut at that column, or run over column 64.
+  std::string record_ending(const std::string& first, size_t next_size, bool regular) {
+    std::string t(static_cast<size_t>(pick(4) == 0 ? 1 + pick(3) : 0), ' ');
+    t += first;
+    size_t stop = 64 - static_cast<size_t>(pick(64));
+    if (pick(3) == 0) {
+      stop = 64;
+    } else if (pick(2) == 0) {
+      const size_t blanks = 78 + static_cast<size_t>(pick(4)) - next_size;
+      stop = blanks < 64 ? 64 - blanks : 1;
+    }
+    for (;;) {
+      const int d = pick(regular ? 20 : 24);
+      t += d < 17 ? "," : d < 18 ? ";" : d < 19 ? "  ," : d < 20 ? " " : d < 21 ? "H" : d < 22 ? "X" : d < 23 ? "D" : "\x81";
+      if (t.size() >= stop) break;
+      t += plain_number();
+      if (t.size() >= stop) break;
+    }
+    if (t.size() > stop + 3 && pick(2) == 0) t.resize(t.size() - 3);
+    if (t.size() < 64 && t.size() > stop) t.resize(stop);
+    return t;
+  }
+
   // A few pieces of parameter text: numbers of every shape, delimiters,
   // Hollerith counts, and bytes that are none of these.
   std::string token(bool regular) {
@@ -339,6 +413,7 @@ class Files {
   }
 
   std::mt19937_64 rng_;
+  Text text_;
 };
 
 std::string entry_text(const DirectoryData& dd) {
@@ -397,9 +472,11 @@ std::string first_difference(const std::string& file, Files& files, bool walk_fi
     }
     got_stop = fatal_of([&] { run(reader.igs, got); });
     calls += std::string(name) + " ";
-    if (got != want || got_stop != want_stop || reader.messages != model.messages) {
-      return calls + "\n  model: \"" + want + "\" " + want_stop + "\n" + model.messages +
-             "  reader: \"" + got + "\" " + got_stop + "\n" + reader.messages;
+    if (got != want || got_stop != want_stop || reader.messages != model.messages ||
+        (want_stop == "(none)" && reader.igs.work() != model.work)) {
+      return calls + "\n  model: \"" + want + "\" " + want_stop + " work " +
+             std::to_string(model.work) + "\n" + model.messages + "  reader: \"" + got + "\" " +
+             got_stop + " work " + std::to_string(reader.igs.work()) + "\n" + reader.messages;
     }
     if (want_stop != "(none)") break;
   }
@@ -426,8 +503,9 @@ std::string shown(const std::string& file) {
   return s;
 }
 
-void expect_same_reads(bool regular, uint64_t seed, int count, bool walk_first = false) {
-  Files files(seed);
+void expect_same_reads(bool regular, uint64_t seed, int count, bool walk_first = false,
+                       Text text = Text::kPieces) {
+  Files files(seed, text);
   int failures = 0;
   for (int i = 0; i < count && failures < 3; ++i) {
     const std::string file = files.make(regular);
@@ -445,6 +523,14 @@ TEST(IgesFile, RegularFilesReadAsTheLineReadModelReadsThem) {
 
 TEST(IgesFile, IrregularFilesReadAsTheLineReadModelReadsThem) {
   expect_same_reads(false, 4, 3000);
+}
+
+// The first numbers of records, read in place after the blanks that fill the
+// record before, and the texts of 79 to 81 characters with those blanks.
+TEST(IgesFile, RecordEndsReadAsTheLineReadModelReadsThem) {
+  expect_same_reads(true, 23, 3000, false, Text::kRecordEnds);
+  expect_same_reads(false, 42, 3000, false, Text::kRecordEnds);
+  expect_same_reads(true, 77, 1000, true, Text::kRecordEnds);
 }
 
 TEST(IgesFile, FilesReadAfterTheLevelWalkAsTheLineReadModelReadsThem) {
