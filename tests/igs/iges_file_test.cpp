@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -352,14 +352,21 @@ class Files {
       stop = blanks < 64 ? 64 - blanks : 1;
     }
     for (;;) {
-      const int d = pick(regular ? 20 : 24);
-      t += d < 17 ? "," : d < 18 ? ";" : d < 19 ? "  ," : d < 20 ? " " : d < 21 ? "H" : d < 22 ? "X" : d < 23 ? "D" : "\x81";
+      // Mostly a comma; in irregular files also the bytes that end a
+      // number otherwise, or make it no plain one.
+      static const char* const others[] = {";", "  ,", " ", "H", "X", "D", "\x81"};
+      const int d = pick(regular ? 20 : 24) - 17;
+      t += d < 0 ? "," : others[d];
       if (t.size() >= stop) break;
       t += plain_number();
       if (t.size() >= stop) break;
     }
     if (t.size() > stop + 3 && pick(2) == 0) t.resize(t.size() - 3);
-    if (t.size() < 64 && t.size() > stop) t.resize(stop);
+    if (t.size() < 64 && t.size() > stop) {
+      t.resize(stop);
+      // Most often a delimiter just before the blanks, which then all count.
+      if (pick(3) != 0) t.back() = ',';
+    }
     return t;
   }
 
