@@ -321,10 +321,11 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   __m128i d = _mm_or_si128(_mm_and_si128(fraction, values),
                            _mm_andnot_si128(fraction, _mm_slli_si128(values, 1)));
   d = _mm_andnot_si128(load16(kBytesFrom[static_cast<size_t>(len)].data()), d);
-  // Each 16-bit lane holds two digits, the first in its low byte.
-  const __m128i two =
-      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                    _mm_srli_epi16(d, 8));
+  // Each 16-bit lane holds two digits, the first (a) in its low byte and the
+  // second (b) in its high one: a + 256 b. Times 0x0A01 = 1 + 2560 that is
+  // a + 256 (10 a + b) + 2^16 10 b, which modulo 2^16 keeps 10 a + b, below
+  // 100, whole in the high byte.
+  const __m128i two = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(0x0A01)), 8);
   // Then four in each 32-bit lane, 100 times the first two and the next
   // two; then eight, the first eight digits in lane 0 and the last in lane 1.
   const __m128i four = _mm_madd_epi16(two, _mm_set1_epi32(0x00010064));
