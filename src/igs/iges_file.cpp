@@ -299,17 +299,17 @@ void IgesFile::too_much_work() {
   return read_number_other();
 }
 
-// The first number of a record, the usual start of an entity's parameters
-// and of a record after one whose rest is blanks: the cursor is past the
-// record's columns (after set_pd) or at blanks that fill them to column 64.
-// The general path counts those blanks (64 - clmpos_, fewer than 80) as
-// collected, makes the next record of the entity current, skips no blank in
-// it when its first column is none, and reads a plain number there in place
-// when the text collected up to its delimiter, the blanks before it
-// included, holds fewer than 80 characters; this does just that with one
-// look at the record. For every other case nothing changes and false is
-// returned: no record left to read, no whole record in place, a number not
-// plain, or too long a text.
+// The first number of a record, where most entities' parameters and many
+// records after the first start: the cursor past column 64 (after set_pd,
+// or after a delimiter in column 64), or at blanks that fill the record to
+// it. read_number_general counts those blanks (64 - clmpos_) as collected,
+// makes the entity's next record current and, when its column 1 is no
+// blank, reads a plain number from there in place if the blanks and the
+// number's text make fewer than 80 characters (63 and 16 at most). This
+// gives just that, with one look at the record. Anything else changes
+// nothing and returns false: the rest of the record not blank, no record
+// left to read, a record not whole in place, a blank in column 1, a number
+// that is not plain.
 [[gnu::always_inline]] inline bool IgesFile::read_first_plain(double& v) {
   int n = 0;
   if (clmpos_ < 64) {
