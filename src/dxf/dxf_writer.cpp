@@ -399,7 +399,7 @@ int DxfWriter::colour_index(int32_t col) {
 // Composed in line with the record around it, one of the most written
 // pieces of a drawing.
 [[gnu::always_inline]] inline char* DxfWriter::put_attributes(char* p, size_t start,
-                                                               const DirectoryData& dd) {
+                                                              const DirectoryData& dd) {
   // The ranges as one unsigned comparison each: 1 to 5 minus 1 is 0 to 4,
   // and every other value wraps above.
   if (const uint32_t font = static_cast<uint32_t>(dd.LFP) - 1; font < 5)

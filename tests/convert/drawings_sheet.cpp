@@ -120,8 +120,8 @@ TEST(Drawings, ModelThroughEachViewThenAnnotationInDrawingSpace) {
 // saturates to the least 32-bit value, which is neither a font of 1 to 5
 // nor a colour of 1 to 8, so E is drawn with none.
 TEST(Drawings, ViewStylingAtTheEndsOfTheRange) {
-  for (const char* styling : {"-1.D10,0,-1.D10,0", "0,-1.D10,-1.D10,0", "1.D10,0,1.D10,0",
-                              "0,1.D10,1.D10,0"}) {
+  for (const char* styling :
+       {"-1.D10,0,-1.D10,0", "0,-1.D10,-1.D10,0", "1.D10,0,1.D10,0", "0,1.D10,1.D10,0"}) {
     SCOPED_TRACE(styling);
     const Conversion c = convert_string(two_views("", "", styling).iges, drawing_options());
     EXPECT_EQ(c.messages, "");

@@ -523,9 +523,9 @@ TEST(Chunks, EndAtTheFirstGroupPastTheChunk) {
     std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
     auto point = [&] { return XYZ{coordinate(rng), coordinate(rng), coordinate(rng)}; };
     for (int i = 0; i < 60000; ++i) {
-      const DirectoryData dd = attributes(static_cast<int32_t>(rng() % 7),
-                                          static_cast<int32_t>(rng() % 10),
-                                          static_cast<int32_t>(rng() % 2000) - 1);
+      const DirectoryData dd =
+          attributes(static_cast<int32_t>(rng() % 7), static_cast<int32_t>(rng() % 10),
+                     static_cast<int32_t>(rng() % 2000) - 1);
       switch (rng() % 6) {
         case 0:
           dxf.outline(point(), point(), dd);
@@ -612,9 +612,9 @@ TEST(Chunks, ColourLookupComesAfterTheFullChunk) {
   EXPECT_EQ(sink.events,
             (std::vector<std::string>{"write " + std::to_string(kChunk + 7), "lookup",
                                       "write " + std::to_string(5 + 1 + 2 + 3 * 2 * 15)}));
-  EXPECT_EQ(sink.data().substr(kChunk - 7), std::string(
-      "B\r\n  0\r\nLINE\r\n  8\r\n1\r\n 10\r\n1.000000\r\n 20\r\n2.000000\r\n 30\r\n3.000000\r\n"
-      " 11\r\n4.000000\r\n 21\r\n5.000000\r\n 31\r\n6.000000\r\n"));
+  EXPECT_EQ(sink.data().substr(kChunk - 7),
+            crlf({"B", "  0", "LINE", "  8", "1", " 10", "1.000000", " 20", "2.000000", " 30",
+                  "3.000000", " 11", "4.000000", " 21", "5.000000", " 31", "6.000000"}));
 }
 
 }  // namespace
