@@ -54,7 +54,10 @@ class NullSink : public OutputSink {
 // handed over when it is empty skip it.
 class FileSink : public OutputSink {
  public:
-  static constexpr size_t kBuffer = 1 << 18;
+  // A megabyte: fewer, larger writes cost the kernel less per byte than
+  // blocks of 64 or 256 KB, and it is still a small part of the memory a
+  // run may use.
+  static constexpr size_t kBuffer = 1 << 20;
 
   FileSink() = default;
   FileSink(const FileSink&) = delete;

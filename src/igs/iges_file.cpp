@@ -79,8 +79,10 @@ bool IgesFile::next_pd_record() {
 
 void IgesFile::detach_pd_record() {
   if (rec_ == buf_) return;
-  std::memcpy(buf_, rec_, static_cast<size_t>(rec_len_));
-  std::memset(buf_ + rec_len_, 0, sizeof buf_ - static_cast<size_t>(rec_len_));
+  // A record in place has 80 to 82 bytes: a fixed copy and the last few by hand.
+  static_assert(sizeof buf_ == 83);
+  std::memcpy(buf_, rec_, 80);
+  for (int i = 80; i < 83; ++i) buf_[i] = i < rec_len_ ? rec_[i] : '\0';
   rec_ = buf_;
   rec_len_ = sizeof buf_;
 }
@@ -100,7 +102,9 @@ void IgesFile::locate_directory() {
     linelength_ = (c2 != '\r' && c2 != '\n') ? 81 : 82;
   }
   src_.seek(0);
+  int64_t at = 0;
   for (;;) {
+    at = src_.tell();
     if (!read_record(ddbuf_, linelength_)) {
       diag_.errabort("Not Exist Directory Section in Input-file");
     }
@@ -108,6 +112,11 @@ void IgesFile::locate_directory() {
     if (letter == 'D') break;
     if (letter != 'S' && letter != 'G') diag_.errabort("Wrong IGES-Format");
   }
+  // The records before this one are S and G records, read as the search for
+  // the Parameter section reads them, so that search may start here. A
+  // record cut short puts ddpos_ before it: there a line read may take the
+  // end of the record before and stop on another letter.
+  pd_search_from_ = at;
   ddpos_ = src_.tell() - linelength_;
   dd_located_ = true;
 }
@@ -175,7 +184,6 @@ std::vector<int32_t> IgesFile::levels() {
   for (int32_t pointer = 1;; pointer += 2) {
     const DirectoryData dd = read_dd<false>(pointer);
     const int64_t pos = ddpos_ + (int64_t{pointer} - 1) * linelength_;
-    if (pointer == 1) pd_search_from_ = ddpos_;
     if (dd_no_p_ && pos == pd_search_from_) pd_search_from_ = pos + 2 * linelength_;
     if (dd.TYP == 0) break;
     if (dd.LVL >= 0 && lvl.size() < kMaxLayers && seen.insert(dd.LVL)) lvl.push_back(dd.LVL);
@@ -200,9 +208,7 @@ std::vector<int32_t> IgesFile::levels() {
 
 void IgesFile::set_pd(int32_t pdp, int32_t plc) {
   if (!pd_located_) {
-    // The records before the Directory section's are S and G records, as
-    // locate_directory found them, so the search may start there.
-    src_.seek(pd_search_from_ >= 0 ? pd_search_from_ : dd_located_ ? ddpos_ : 0);
+    src_.seek(pd_search_from_ >= 0 ? pd_search_from_ : 0);
     for (;;) {
       if (!next_pd_record()) diag_.errabort("Not Exist Parmeter Section in Input-file");
       if (rec_[72] == 'P') break;

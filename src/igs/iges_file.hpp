@@ -192,11 +192,12 @@ class IgesFile {
   char pdstr_[1001] = {};
   bool dd_matched_ = false;
   bool dd_no_p_ = false;
-  // Where the search for the Parameter section may begin: the end of the
-  // records from the Directory section's start that levels() found whole,
-  // one after another, none with 'P' in column 73 (-1: none known). Record
-  // by record from the start of the file, the search would read exactly
-  // these records before the ones after them, and pass them all by.
+  // Where the search for the Parameter section may begin (-1: the start of
+  // the file): where locate_directory found the Directory section's first
+  // record, or the end of the entries from there that levels() found whole,
+  // one after another, none with 'P' in column 73. Record by record from the
+  // start of the file, the search would read exactly the records before
+  // that, and pass them all by.
   int64_t pd_search_from_ = -1;
   // walked_status of the entries, two to a byte, the first in the low half.
   std::vector<uint8_t> walked_;

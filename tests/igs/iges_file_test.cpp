@@ -7,7 +7,8 @@
 // 83 characters, mixed and doubled terminators, a cut anywhere, NUL bytes
 // and bytes of 0x80 and more inside fields and numbers, D exponents, blanks
 // inside numbers, runs of blanks over records, numbers of 80 characters and
-// numbers that run on into the next record; the calls interleave get_dd,
+// numbers that run on into the next record, records and entries across the
+// end of a 64 KB block of the file; the calls interleave get_dd,
 // set_pd, getd_pd and gets_pd, so entries are looked up between parameter
 // reads.
 
@@ -253,6 +254,13 @@ class Files {
 
     const char* const terminators[] = {"", "\n", "\r", "\r\n", "\n\r", "\n\n"};
     const std::string usual = terminators[pick(4)];
+    // Start records enough to bring the first 64 KB block of the file to its
+    // end somewhere in the Directory or Parameter section, where records and
+    // entries lie across it.
+    if (pick(8) == 0) {
+      const size_t starts = (65536 - static_cast<size_t>(pick(400))) / (80 + usual.size()) - 1;
+      recs.insert(recs.begin() + 1, starts, record("S", 'S', 2));
+    }
     std::string out;
     for (size_t i = 0; i < recs.size(); ++i) {
       std::string r = recs[i];
@@ -442,6 +450,43 @@ TEST(IgesFile, IrregularFilesReadAsTheLineReadModelReadsThem) {
 TEST(IgesFile, FilesReadAfterTheLevelWalkAsTheLineReadModelReadsThem) {
   expect_same_reads(true, 15, 1000, true);
   expect_same_reads(false, 16, 3000, true);
+}
+
+// A first Directory record cut short by a line feed in a file of packed
+// records: line reads find it where it begins, but the directory's start
+// that its length gives lies 4 bytes before, in the Global record. A line
+// read of 80 bytes from there takes the rest of the Global record and the
+// Directory record and, with P in the Directory record's column 69, stops on
+// a P. The search for the Parameter section goes record by record, whatever
+// was read before: it passes the Directory record, and packed records lie 4
+// bytes off its 80-byte reads from there on, so it finds none.
+TEST(IgesFile, SearchForParametersStartsWhereLineReadsFindTheDirectory) {
+  IgesBuilder b;
+  b.add(110, "110,0.,0.,0.,1.,2.,3.;");
+  std::string file = b.str("");
+  // Records 1 and 2 are the Start and Global ones; columns 69 and 76 of the
+  // first Directory record.
+  file[160 + 68] = 'P';
+  file[160 + 75] = '\n';
+  LineReadModel model(file);
+  std::string want = "(none)";
+  try {
+    model.set_pd(1, 1);
+  } catch (const ModelFatal& f) {
+    want = f.text;
+  }
+  ASSERT_EQ(want, "Not Exist Parmeter Section in Input-file");
+  const char* const befores[] = {"nothing", "get_dd", "levels"};
+  for (const std::string before : befores) {
+    SCOPED_TRACE(before);
+    Reader reader(file);
+    if (before == "get_dd") {
+      EXPECT_EQ(reader.igs.get_dd(1).TYP, 0);
+    } else if (before == "levels") {
+      EXPECT_EQ(reader.igs.levels(), std::vector<int32_t>{});
+    }
+    EXPECT_EQ(fatal_of([&] { reader.igs.set_pd(1, 1); }), want);
+  }
 }
 
 }  // namespace
