@@ -6,16 +6,21 @@
 #include "dxf/dxf_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <bit>
 #include <cfloat>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dxf/output_sink.hpp"
+#include "igs/diagnostics.hpp"
 #include "support/dxf_text.hpp"
 #include "support/printf_text.hpp"
 
@@ -522,7 +527,7 @@ TEST(Chunks, EndAtTheFirstGroupPastTheChunk) {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
     auto point = [&] { return XYZ{coordinate(rng), coordinate(rng), coordinate(rng)}; };
-    for (int i = 0; i < 60000; ++i) {
+    for (size_t i = 0; i < 12 * kChunk / 100; ++i) {
       const DirectoryData dd =
           attributes(static_cast<int32_t>(rng() % 7), static_cast<int32_t>(rng() % 10),
                      static_cast<int32_t>(rng() % 2000) - 1);
@@ -561,10 +566,18 @@ TEST(Chunks, EndAtTheFirstGroupPastTheChunk) {
   }
 }
 
+// Fills the buffer with groups of code 1 and B's to 4 bytes short of a
+// chunk, so that a group code of 5 bytes takes it to kChunk + 1.
+void fill_to_four_short(DxfWriter& dxf) {
+  size_t left = kChunk - 4;
+  for (; left > 7 + 256; left -= 257) dxf.group(1, std::string(250, 'B'));
+  dxf.group(1, std::string(left - 7, 'B'));
+}
+
 // A value longer than 256 bytes, or holding a line feed, goes in pieces that
 // fill the chunk and 512 bytes more; a group's CR LF may then start the next
-// block. Before each value the buffer holds 1020 groups of 257 bytes:
-// 262140 bytes, and its code takes it to 262145.
+// block. Before each value the buffer holds kChunk - 4 bytes, and its code
+// takes it to kChunk + 1.
 TEST(Chunks, LongValuesFillTheChunkAndHalfAKilobyte) {
   struct Case {
     size_t length;
@@ -586,7 +599,7 @@ TEST(Chunks, LongValuesFillTheChunkAndHalfAKilobyte) {
     SCOPED_TRACE(c.length);
     BlockSink sink;
     DxfWriter dxf(sink, true, false);
-    for (int i = 0; i < 1020; ++i) dxf.group(1, std::string(250, 'B'));
+    fill_to_four_short(dxf);
     std::string value(c.length, 'A');
     if (c.line_feed) value[4] = '\n';
     dxf.group(1, value);
@@ -606,15 +619,50 @@ TEST(Chunks, ColourLookupComesAfterTheFullChunk) {
     sink.events.push_back("lookup");
     return std::optional<ColourPercent>();
   });
-  for (int i = 0; i < 1020; ++i) dxf.group(1, std::string(250, 'B'));
+  fill_to_four_short(dxf);
   dxf.outline({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, attributes(0, -3, 1));
   dxf.flush();
   EXPECT_EQ(sink.events,
             (std::vector<std::string>{"write " + std::to_string(kChunk + 7), "lookup",
                                       "write " + std::to_string(5 + 1 + 2 + 3 * 2 * 15)}));
-  EXPECT_EQ(sink.data().substr(kChunk - 7),
-            crlf({"B", "  0", "LINE", "  8", "1", " 10", "1.000000", " 20", "2.000000", " 30",
+  EXPECT_EQ(sink.data().substr(kChunk - 4),
+            crlf({"  0", "LINE", "  8", "1", " 10", "1.000000", " 20", "2.000000", " 30",
                   "3.000000", " 11", "4.000000", " 21", "5.000000", " 31", "6.000000"}));
+}
+
+// Writes identical LINE records to path under a file-size limit of `limit`
+// bytes, and tells on standard error how many it wrote before the run
+// stopped.
+[[noreturn]] void write_under_a_size_limit(const std::string& path, rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_FSIZE, &r);
+  FileSink file;
+  if (!file.open(path)) std::_Exit(2);
+  DxfWriter dxf(file, true, false);
+  int written = 0;
+  try {
+    for (;;) {
+      dxf.outline({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, attributes(0, 0, 1));
+      ++written;
+    }
+  } catch (const FatalError&) {
+  }
+  std::fprintf(stderr, "written %d\n", written);
+  std::_Exit(0);
+}
+
+// A file that cannot grow past a limit stops the run at the block whose
+// write fails, so a writer must hand over the blocks it always has, of 256 KB
+// and the rest of a group, for the run to stop in the same record, after the
+// same messages. Here records of 109 bytes and a limit of 100000 bytes: the
+// first group to end at or past 262144 bytes ends record 2405 (109 * 2405 =
+// 262145), whose hand-over fails after 2404 whole ones.
+TEST(Chunks, FileSizeLimitStopsTheRunInTheSameRecord) {
+  const std::string path = ::testing::TempDir() + "file_size_limit.DXF";
+  EXPECT_EXIT(write_under_a_size_limit(path, 100000), ::testing::ExitedWithCode(0),
+              "written 2404\n");
+  std::remove(path.c_str());
 }
 
 }  // namespace
