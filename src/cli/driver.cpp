@@ -32,8 +32,8 @@ bool same_ignoring_ascii_case(const char* a, const std::string& b) {
 
 // Passes the bytes on and ends the run, by the one fatal error, at the
 // first write past the output limit or after the deadline. The document
-// writer hands its output over in blocks of about a megabyte, so a
-// conversion that writes is stopped within milliseconds of its deadline.
+// writer hands its output over in blocks of some hundreds of kilobytes, so
+// a conversion that writes is stopped soon after its deadline.
 class LimitedSink : public OutputSink {
  public:
   LimitedSink(OutputSink& to, const ConversionLimits& limits) : to_(to), limits_(limits) {}

@@ -3,6 +3,7 @@
 
 #include "convert/drawings.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -312,8 +313,10 @@ void DrawingPass::read_views_visible(const DirectoryData& dd, Visibility& v) {
       const int32_t color = to_long(igs_.getd_pd());
       igs_.getd_pd();  // line weight
       if (definition != 0) {
+        // The least value has no negative: it stands, as the largest does,
+        // for no font of 1 to 5.
         a.font = true;
-        a.LFP = -definition;
+        a.LFP = definition == INT32_MIN ? INT32_MAX : -definition;
       } else if (font != 0) {
         a.font = true;
         a.LFP = font;

@@ -1,6 +1,7 @@
 #include "dxf/dxf_writer.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -185,17 +186,37 @@ DxfWriter::DxfWriter(OutputSink& sink, bool foutply, bool foutext, DxfExtensions
       foutext_(foutext),
       ext_(ext) {
   static_assert(kMaxUnit <= kSlack);
-  static_assert(kMaxCode + kSlack / 2 + 2 <= kSlack);
+  static_assert(kMaxCode + kLongValue + 2 <= kSlack);
 }
 
 void DxfWriter::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t n = std::min(bytes.size(), kChunk + kSlack - used_);
+    const size_t n = std::min(bytes.size(), kChunk + kSlackHandedOver - used_);
     std::memcpy(buf_.get() + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
     if (used_ >= kChunk) flush();
   }
+}
+
+[[gnu::noinline, gnu::cold]] void DxfWriter::hand_over(size_t start) {
+  // A unit is whole groups of a code line and a value line, and a composed
+  // value holds no line feed: every second line feed ends a group, and the
+  // unit's last byte ends one past kChunk.
+  char* const buf = buf_.get();
+  size_t end = start;
+  for (bool value_line = false;; value_line = !value_line) {
+    const void* lf = std::memchr(buf + end, '\n', used_ - end);
+    assert(lf != nullptr && "a composed unit ends with a group's line feed");
+    end = static_cast<size_t>(static_cast<const char*>(lf) - buf) + 1;
+    if (value_line && end >= kChunk) break;
+  }
+  const size_t rest = used_ - end;
+  // Should the sink raise, what it was handed is all that is salvaged.
+  used_ = end;
+  flush();
+  std::memmove(buf, buf + end, rest);
+  used_ = rest;
 }
 
 void DxfWriter::flush() {
@@ -211,14 +232,14 @@ void DxfWriter::salvage() noexcept {
 
 void DxfWriter::put_line(std::string_view value) {
   // Most values are short and hold no line feed: straight into the slack.
-  if (value.size() <= kSlack / 2 && value.find('\n') == std::string_view::npos) {
+  if (value.size() <= kLongValue && value.find('\n') == std::string_view::npos) {
     char* end = at();
     if (!value.empty()) std::memcpy(end, value.data(), value.size());
     end += value.size();
     *end++ = '\r';
     *end++ = '\n';
     commit(end);
-    end_unit();
+    if (used_ >= kChunk) flush();
     return;
   }
   for (;;) {
@@ -244,12 +265,12 @@ void DxfWriter::group(int code, std::string_view value) {
 // A number holds no line feed, so its group is composed in place in one piece.
 void DxfWriter::group_real(int code, double value) {
   commit(put_bytes(put_f(put_code(at(), code), value), "\r\n"));
-  end_unit();
+  if (used_ >= kChunk) flush();
 }
 
 void DxfWriter::group_int(int code, int32_t value) {
   commit(put_bytes(put_d(put_code(at(), code), value), "\r\n"));
-  end_unit();
+  if (used_ >= kChunk) flush();
 }
 
 void DxfWriter::count_record(std::string_view kind) {
@@ -377,12 +398,18 @@ int DxfWriter::colour_index(int32_t col) {
 
 // Composed in line with the record around it, one of the most written
 // pieces of a drawing.
-[[gnu::always_inline]] inline char* DxfWriter::put_attributes(char* p, const DirectoryData& dd) {
-  if (static_cast<uint32_t>(dd.LFP - 1) < 5) p = put_padded(p, kLineTypeGroups[dd.LFP - 1]);
+[[gnu::always_inline]] inline char* DxfWriter::put_attributes(char* p, size_t start,
+                                                              const DirectoryData& dd) {
+  // The ranges as one unsigned comparison each: 1 to 5 minus 1 is 0 to 4,
+  // and every other value wraps above.
+  if (const uint32_t font = static_cast<uint32_t>(dd.LFP) - 1; font < 5)
+    p = put_padded(p, kLineTypeGroups[font]);
   if (ext_.aci) {
     commit(p);
+    end_unit(start);
+    p = at();
     if (const int aci = colour_index(dd.COL); aci != 0) p = put_int_group(p, " 62\r\n", aci);
-  } else if (static_cast<uint32_t>(dd.COL - 1) < 8) {
+  } else if (static_cast<uint32_t>(dd.COL) - 1 < 8) {
     p = put_int_group(p, " 62\r\n", dd.COL);
   }
   if (dd.LVL >= 0) return put_int_group(p, "  8\r\n", dd.LVL);
@@ -391,40 +418,45 @@ int DxfWriter::colour_index(int32_t col) {
 }
 
 void DxfWriter::atroutput(const DirectoryData& dd) {
-  commit(put_attributes(at(), dd));
-  end_unit();
+  const size_t start = used_;
+  commit(put_attributes(at(), start, dd));
+  end_unit(start);
 }
 
 void DxfWriter::xyzoutput0(XYZ a) {
   setext(a);
+  const size_t start = used_;
   commit(put_point(at(), kCodes10, a));
-  end_unit();
+  end_unit(start);
 }
 
 void DxfWriter::xyzoutput1(XYZ a) {
   setext(a);
+  const size_t start = used_;
   commit(put_point(at(), kCodes11, a));
-  end_unit();
+  end_unit(start);
 }
 
 void DxfWriter::outpoint(XYZ v0, const DirectoryData& dd) {
   begin_record(kPointRecord.value());
+  const size_t start = used_;
   char* p = put_padded(at(), kPointRecord);
-  p = put_attributes(p, dd);
+  p = put_attributes(p, start, dd);
   setext(v0);
   commit(put_point(p, kCodes10, v0));
-  end_unit();
+  end_unit(start);
 }
 
 void DxfWriter::outline(XYZ v0, XYZ v1, const DirectoryData& dd) {
   begin_record(kLineRecord.value());
+  const size_t start = used_;
   char* p = put_padded(at(), kLineRecord);
-  p = put_attributes(p, dd);
+  p = put_attributes(p, start, dd);
   setext(v0);
   p = put_point(p, kCodes10, v0);
   setext(v1);
   commit(put_point(p, kCodes11, v1));
-  end_unit();
+  end_unit(start);
 }
 
 void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
@@ -433,24 +465,27 @@ void DxfWriter::polyoutput(int ss, XYZ v, const DirectoryData& dd) {
       case 0: {
         polyline_ = Polyline::kStarted;
         begin_record(kPolylineRecord.value());
+        const size_t start = used_;
         char* p = put_padded(at(), kPolylineRecord);
         p = put_bytes(p, kVerticesFollow.bytes());
-        commit(put_attributes(p, dd));
+        commit(put_attributes(p, start, dd));
+        end_unit(start);
         header_point(v);
         return;
       }
       case 1: {
         setext(v);
         begin_record(kVertexRecord.value());
+        const size_t start = used_;
         char* p = put_padded(at(), kVertexRecord);
         commit(put_point(p, kCodes10, v));
-        end_unit();
+        end_unit(start);
         return;
       }
       case 2:
         begin_record(kSeqendRecord.value());
         commit(put_padded(at(), kSeqendRecord));
-        end_unit();
+        if (used_ >= kChunk) flush();
         return;
       default:
         return;

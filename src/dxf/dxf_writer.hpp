@@ -148,21 +148,33 @@ class DxfWriter {
   int colour_index(int32_t col);
 
   // Groups are composed in place from at(); commit(end) takes what was
-  // composed up to end into the output, and end_unit() hands the output to
-  // the sink once a chunk is full. A unit (a group, a point, a record)
-  // composes at most kMaxUnit bytes.
+  // composed up to end into the output. A unit (a group, a point, a record)
+  // composes at most kMaxUnit bytes; end_unit(start), given where the unit
+  // began, hands the output to the sink once a chunk is full.
+  //
+  // The sink is handed the output at the end of the first group that takes
+  // the chunk to kChunk bytes or more, and a value longer than kLongValue
+  // bytes, or with a line feed, in pieces that fill kChunk + kSlackHandedOver
+  // bytes: the blocks that a writer handing over group by group with that
+  // slack gives. A sink that fails or stops the run at a given byte then
+  // stops it in the same group, with the same messages written before and
+  // the same bytes salvaged.
   char* at() { return buf_.get() + used_; }
   void commit(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
-  void end_unit() {
-    if (used_ >= kChunk) flush();
+  void end_unit(size_t start) {
+    if (used_ >= kChunk) hand_over(start);
   }
+  // Hands over up to the end of the first group since start that ends at
+  // kChunk or past it, and moves what follows it to the front.
+  void hand_over(size_t start);
   // An entity record of the kind begins: counted under count_records.
   void begin_record(std::string_view kind) {
     if (counting_) count_record(kind);
   }
-  // The attribute groups of atroutput; what was composed before is
-  // committed ahead of a colour lookup, which may raise.
-  char* put_attributes(char* p, const DirectoryData& dd);
+  // The attribute groups of atroutput, in the unit that began at start;
+  // what was composed before is committed, and handed over when a chunk is
+  // full, ahead of a colour lookup, which may write messages and raise.
+  char* put_attributes(char* p, size_t start, const DirectoryData& dd);
 
   // The output is composed in buf_ and handed to the sink when kChunk bytes
   // are there (as many as a file sink buffers, so it passes them straight
@@ -170,6 +182,8 @@ class DxfWriter {
   // composed.
   static constexpr size_t kChunk = FileSink::kBuffer;
   static constexpr size_t kSlack = 4096;
+  static constexpr size_t kSlackHandedOver = 512;
+  static constexpr size_t kLongValue = kSlackHandedOver / 2;
   OutputSink& sink_;
   // Bytes past used_ are scratch: a unit may leave them changed.
   std::unique_ptr<char[]> buf_;

@@ -54,10 +54,11 @@ class NullSink : public OutputSink {
 // handed over when it is empty skip it.
 class FileSink : public OutputSink {
  public:
-  // A megabyte: fewer, larger writes cost the kernel less per byte than
-  // blocks of 64 or 256 KB, and it is still a small part of the memory a
-  // run may use.
-  static constexpr size_t kBuffer = 1 << 20;
+  // The size of the blocks the document has always been written in: a
+  // write that fails (a full disk, a limit on the file's size) fails in the
+  // same block, so the run stops in the same record, after the same
+  // messages.
+  static constexpr size_t kBuffer = 1 << 18;
 
   FileSink() = default;
   FileSink(const FileSink&) = delete;

@@ -63,7 +63,9 @@ struct TwoViews {
   int drawing = 0;
 };
 
-TwoViews two_views(const std::string& views_field = "", const std::string& annotation = "") {
+// styling: E's font, font definition, colour and weight in view 2.
+TwoViews two_views(const std::string& views_field = "", const std::string& annotation = "",
+                   const std::string& styling = "2,0,3,0") {
   IgesBuilder b;
   const int turn = b.add(124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.;");
   IgesBuilder::Entity v1 = entity(410, "410,1,1.,0,0,0,0,0,0;");
@@ -73,7 +75,8 @@ TwoViews two_views(const std::string& views_field = "", const std::string& annot
   const int view3 = b.add(410, "410,3,1.,0,0,0,0,0,0;");
   const int both =
       b.add(with_form(entity(402, "402,2,0," + ptr(view1) + "," + ptr(view2) + ";"), 3));
-  const int styled = b.add(with_form(entity(402, "402,1,0," + ptr(view2) + ",2,0,3,0;"), 4));
+  const int styled =
+      b.add(with_form(entity(402, "402,1,0," + ptr(view2) + "," + styling + ";"), 4));
   b.add(entity(110, line(1, 0, 0, 3, 0, 0), view1));   // A
   b.add(entity(110, line(0, 0, 0, 0, 2, 0), both));    // B
   b.add(entity(110, line(1, 1, 1, 2, 1, 1), 0));       // C
@@ -110,6 +113,19 @@ TEST(Drawings, ModelThroughEachViewThenAnnotationInDrawingSpace) {
     const Conversion c = convert_string(two_views().iges, opt);
     EXPECT_EQ(c.messages, "");
     EXPECT_EQ(entities(c.dxf), want);
+  }
+}
+
+// A view's font, font definition and colour are read as pointers: -1e10
+// saturates to the least 32-bit value, which is neither a font of 1 to 5
+// nor a colour of 1 to 8, so E is drawn with none.
+TEST(Drawings, ViewStylingAtTheEndsOfTheRange) {
+  for (const char* styling :
+       {"-1.D10,0,-1.D10,0", "0,-1.D10,-1.D10,0", "1.D10,0,1.D10,0", "0,1.D10,1.D10,0"}) {
+    SCOPED_TRACE(styling);
+    const Conversion c = convert_string(two_views("", "", styling).iges, drawing_options());
+    EXPECT_EQ(c.messages, "");
+    EXPECT_NE(entities(c.dxf).find(line_rec({200, 52, 0}, {199, 52, 0})), std::string::npos);
   }
 }
 

@@ -6,15 +6,21 @@
 #include "dxf/dxf_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <bit>
 #include <cfloat>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dxf/output_sink.hpp"
+#include "igs/diagnostics.hpp"
 #include "support/dxf_text.hpp"
 #include "support/printf_text.hpp"
 
@@ -223,6 +229,10 @@ TEST(Atroutput, GroupsAndTheirRanges) {
       {attributes(0, 0, -1), {}},
       {attributes(0, 0, INT32_MIN), {"  8", "TAVRIN"}},
       {attributes(0, 0, INT32_MIN + 1), {}},
+      // A view's font and colour, read from parameters, reach the ends of
+      // their range.
+      {attributes(INT32_MIN, INT32_MIN, 7), {"  8", "7"}},
+      {attributes(INT32_MAX, INT32_MAX, 7), {"  8", "7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("LFP " + std::to_string(c.dd.LFP) + " COL " + std::to_string(c.dd.COL) + " LVL " +
@@ -469,6 +479,190 @@ TEST(Document, ExtentsArePatchedAfterManyChunks) {
       " 20\r\n  -19999.000000\r\n 30\r\n       2.000000\r\n";
   EXPECT_EQ(out.rfind("  0\r\nSECTION\r\n  2\r\nHEADER\r\n", 0), 0u);
   EXPECT_EQ(out.substr(out.find("  9\r\n$EXTMAX"), extents.size()), extents);
+}
+
+// Keeps what it is handed as a list of blocks, and the events of a run in
+// order: "write <size>" and whatever the test adds.
+class BlockSink : public StringSink {
+ public:
+  void write(std::string_view bytes) override {
+    events.push_back("write " + std::to_string(bytes.size()));
+    blocks.push_back(bytes.size());
+    StringSink::write(bytes);
+  }
+  std::vector<size_t> blocks;
+  std::vector<std::string> events;
+};
+
+constexpr size_t kChunk = FileSink::kBuffer;
+
+// The blocks of a writer that hands its output over at the end of each
+// group once kChunk bytes or more are there: out is whole groups of a code
+// line and a value line, no value holding a line feed.
+std::vector<size_t> blocks_by_group(const std::string& out) {
+  std::vector<size_t> blocks;
+  size_t block_start = 0;
+  size_t lines = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\n' || ++lines % 2 != 0) continue;
+    if (i + 1 - block_start >= kChunk) {
+      blocks.push_back(i + 1 - block_start);
+      block_start = i + 1;
+    }
+  }
+  if (block_start < out.size()) blocks.push_back(out.size() - block_start);
+  return blocks;
+}
+
+// Records are composed whole, yet a chunk still ends where it would end had
+// they been written group by group, for every kind of record: a sink that
+// stops the run at a byte stops it in the same group, after the same
+// messages.
+TEST(Chunks, EndAtTheFirstGroupPastTheChunk) {
+  for (const bool foutply : {true, false}) {
+    SCOPED_TRACE(foutply);
+    BlockSink sink;
+    DxfWriter dxf(sink, foutply, false);
+    dxf.out_entit_sec();
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
+    auto point = [&] { return XYZ{coordinate(rng), coordinate(rng), coordinate(rng)}; };
+    for (size_t i = 0; i < 12 * kChunk / 100; ++i) {
+      const DirectoryData dd =
+          attributes(static_cast<int32_t>(rng() % 7), static_cast<int32_t>(rng() % 10),
+                     static_cast<int32_t>(rng() % 2000) - 1);
+      switch (rng() % 6) {
+        case 0:
+          dxf.outline(point(), point(), dd);
+          break;
+        case 1:
+          dxf.outpoint(point(), dd);
+          break;
+        case 2:
+          dxf.polyoutput(0, point(), dd);
+          dxf.polyoutput(1, point(), dd);
+          dxf.polyoutput(1, point(), dd);
+          dxf.polyoutput(2, point(), dd);
+          break;
+        case 3:
+          dxf.group(0, "ARC");
+          dxf.atroutput(dd);
+          dxf.xyzoutput0(point());
+          dxf.group_real(40, coordinate(rng));
+          break;
+        case 4:
+          dxf.group(0, "TEXT");
+          dxf.xyzoutput1(point());
+          dxf.group_int(72, static_cast<int32_t>(rng()));
+          break;
+        default:
+          dxf.group(1, std::string(rng() % 257, 'A'));
+          break;
+      }
+    }
+    dxf.out_end();
+    ASSERT_GT(sink.blocks.size(), 10u);
+    EXPECT_EQ(sink.blocks, blocks_by_group(sink.data()));
+  }
+}
+
+// Fills the buffer with groups of code 1 and B's to 4 bytes short of a
+// chunk, so that a group code of 5 bytes takes it to kChunk + 1.
+void fill_to_four_short(DxfWriter& dxf) {
+  size_t left = kChunk - 4;
+  for (; left > 7 + 256; left -= 257) dxf.group(1, std::string(250, 'B'));
+  dxf.group(1, std::string(left - 7, 'B'));
+}
+
+// A value longer than 256 bytes, or holding a line feed, goes in pieces that
+// fill the chunk and 512 bytes more; a group's CR LF may then start the next
+// block. Before each value the buffer holds kChunk - 4 bytes, and its code
+// takes it to kChunk + 1.
+TEST(Chunks, LongValuesFillTheChunkAndHalfAKilobyte) {
+  struct Case {
+    size_t length;
+    bool line_feed;
+    std::vector<size_t> blocks;
+  };
+  const Case cases[] = {
+      // 262145 + 256 + 2: a short value ends its group in the block.
+      {256, false, {kChunk + 1 + 256 + 2}},
+      // 262145 + 300 is past the chunk: handed over ahead of the CR LF.
+      {300, false, {kChunk + 1 + 300, 2}},
+      // 511 bytes fill the block to kChunk + 512; the other 489 and CR LF
+      // follow.
+      {1000, false, {kChunk + 512, 489 + 2}},
+      // "AAAA\n" and the rest: each piece and each CR LF in turn.
+      {100, true, {kChunk + 1 + 4, 2 + 95 + 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    BlockSink sink;
+    DxfWriter dxf(sink, true, false);
+    fill_to_four_short(dxf);
+    std::string value(c.length, 'A');
+    if (c.line_feed) value[4] = '\n';
+    dxf.group(1, value);
+    dxf.flush();
+    EXPECT_EQ(sink.blocks, c.blocks);
+  }
+}
+
+// Under aci the colour of a record is looked up after the groups before
+// group 62 are handed over, when they fill the chunk: a lookup that writes
+// a message, or raises, comes after the block, as it would after a writer
+// handing over group by group.
+TEST(Chunks, ColourLookupComesAfterTheFullChunk) {
+  BlockSink sink;
+  DxfWriter dxf(sink, true, false, DxfExtensions{false, true});
+  dxf.set_colour_lookup([&](int32_t) {
+    sink.events.push_back("lookup");
+    return std::optional<ColourPercent>();
+  });
+  fill_to_four_short(dxf);
+  dxf.outline({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, attributes(0, -3, 1));
+  dxf.flush();
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"write " + std::to_string(kChunk + 7), "lookup",
+                                      "write " + std::to_string(5 + 1 + 2 + 3 * 2 * 15)}));
+  EXPECT_EQ(sink.data().substr(kChunk - 4),
+            crlf({"  0", "LINE", "  8", "1", " 10", "1.000000", " 20", "2.000000", " 30",
+                  "3.000000", " 11", "4.000000", " 21", "5.000000", " 31", "6.000000"}));
+}
+
+// Writes identical LINE records to path under a file-size limit of `limit`
+// bytes, and tells on standard error how many it wrote before the run
+// stopped.
+[[noreturn]] void write_under_a_size_limit(const std::string& path, rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_FSIZE, &r);
+  FileSink file;
+  if (!file.open(path)) std::_Exit(2);
+  DxfWriter dxf(file, true, false);
+  int written = 0;
+  try {
+    for (;;) {
+      dxf.outline({1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, attributes(0, 0, 1));
+      ++written;
+    }
+  } catch (const FatalError&) {
+  }
+  std::fprintf(stderr, "written %d\n", written);
+  std::_Exit(0);
+}
+
+// A file that cannot grow past a limit stops the run at the block whose
+// write fails, so a writer must hand over the blocks it always has, of 256 KB
+// and the rest of a group, for the run to stop in the same record, after the
+// same messages. Here records of 109 bytes and a limit of 100000 bytes: the
+// first group to end at or past 262144 bytes ends record 2405 (109 * 2405 =
+// 262145), whose hand-over fails after 2404 whole ones.
+TEST(Chunks, FileSizeLimitStopsTheRunInTheSameRecord) {
+  const std::string path = ::testing::TempDir() + "file_size_limit.DXF";
+  EXPECT_EXIT(write_under_a_size_limit(path, 100000), ::testing::ExitedWithCode(0),
+              "written 2404\n");
+  std::remove(path.c_str());
 }
 
 }  // namespace
