@@ -131,31 +131,14 @@ struct Part {
           static_cast<unsigned>(_mm_movemask_epi8(digit)), _mm_and_si128(t, digit)};
 }
 
+using number_detail::eights;
+using number_detail::pairs;
+using number_detail::quads;
+
 [[gnu::always_inline]] inline Part load(const char* p) {
   __m128i v;
   std::memcpy(&v, p, sizeof v);
   return classify(v);
-}
-
-// The values of the 2-digit groups of 16 digit values, in 16-bit lanes (the
-// first byte in memory is the more significant digit). A lane holds t + 256u
-// for the digits t and u; times 1 + 256 * 10 it is t + 256 (10t + u) modulo
-// 2^16, whose high byte is 10t + u, as that is below 256 and t carries nothing.
-[[gnu::always_inline]] inline __m128i pairs(__m128i d) {
-  return _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(0x0A01)), 8);
-}
-
-// The values of the 4-digit groups from those of the 2-digit groups, in
-// 32-bit lanes: 100 * first pair + second.
-[[gnu::always_inline]] inline __m128i quads(__m128i pair_values) {
-  return _mm_madd_epi16(pair_values, _mm_set1_epi32(0x00010064));
-}
-
-// The values of the four 8-digit groups of two parts' 4-digit groups, in
-// 32-bit lanes: 10000 * first quad + second. The quads are at most 9999, so
-// the signed packing keeps them, and the sums stay below 10^8.
-[[gnu::always_inline]] inline __m128i eights(__m128i quads_a, __m128i quads_b) {
-  return _mm_madd_epi16(_mm_packs_epi32(quads_a, quads_b), _mm_set1_epi32(0x00012710));
 }
 
 // The members that the record's fields are stored into by a few wide

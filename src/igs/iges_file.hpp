@@ -23,27 +23,19 @@ class IgesFile {
   explicit IgesFile(const Diagnostics& diag) : diag_(diag) {}
 
   bool open(const std::string& path) {
-    detach_pd_record();
-    walked_.clear();
-    pd_search_from_ = -1;
+    forget_file();
     return src_.open(path);
   }
   bool open_descriptor(int fd) {
-    detach_pd_record();
-    walked_.clear();
-    pd_search_from_ = -1;
+    forget_file();
     return src_.open_descriptor(fd);
   }
   void open_memory(std::string data) {
-    detach_pd_record();
-    walked_.clear();
-    pd_search_from_ = -1;
+    forget_file();
     src_.open_memory(std::move(data));
   }
   void close() {
-    detach_pd_record();
-    walked_.clear();
-    pd_search_from_ = -1;
+    forget_file();
     src_.close();
   }
 
@@ -132,6 +124,13 @@ class IgesFile {
   int64_t work() const { return work_bound_ - work_left_; }
 
  private:
+  // Before another file is read: the current record out of the source, and
+  // nothing kept of the last file's level walk or section search.
+  void forget_file() {
+    detach_pd_record();
+    walked_.clear();
+    pd_search_from_ = -1;
+  }
   // A line read of at most `limit` bytes into buf_; the rest of buf_ is
   // cleared. False at the end of the file.
   bool read_record(char* buf, int limit);

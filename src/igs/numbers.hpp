@@ -228,6 +228,35 @@ inline Decimal scan_parameter(const char*& text, const char* end, double& value)
 // the reader's inner loop.
 const char* scan_plain_number(const char* p, const char* end, double& value);
 
+#if defined(__SSE2__)
+// Digit values combined a register at a time, for the reader of numbers and
+// that of directory fields.
+namespace number_detail {
+
+// The values of the 2-digit groups of 16 digit values, in 16-bit lanes (the
+// first byte in memory is the more significant digit). A lane holds t + 256u
+// for the digits t and u; times 1 + 256 * 10 it is t + 256 (10t + u) modulo
+// 2^16, whose high byte is 10t + u, as that is below 256 and t carries nothing.
+[[gnu::always_inline]] inline __m128i pairs(__m128i d) {
+  return _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(0x0A01)), 8);
+}
+
+// The values of the 4-digit groups from those of the 2-digit groups, in
+// 32-bit lanes: 100 * first pair + second.
+[[gnu::always_inline]] inline __m128i quads(__m128i pair_values) {
+  return _mm_madd_epi16(pair_values, _mm_set1_epi32(0x00010064));
+}
+
+// The values of the four 8-digit groups of two parts' 4-digit groups, in
+// 32-bit lanes: 10000 * first quad + second. The quads are at most 9999, so
+// the signed packing keeps them, and the sums stay below 10^8.
+[[gnu::always_inline]] inline __m128i eights(__m128i quads_a, __m128i quads_b) {
+  return _mm_madd_epi16(_mm_packs_epi32(quads_a, quads_b), _mm_set1_epi32(0x00012710));
+}
+
+}  // namespace number_detail
+#endif
+
 #if defined(__SSE2__) && defined(__x86_64__)
 namespace number_detail {
 
@@ -265,11 +294,14 @@ inline __m128i load16(const void* p) {
 }  // namespace number_detail
 
 inline const char* scan_plain_number(const char* p, const char* end, double& value) {
+  using number_detail::eights;
   using number_detail::kAfterPlain;
   using number_detail::kBytesFrom;
   using number_detail::kIntPow10;
   using number_detail::kPow10;
   using number_detail::load16;
+  using number_detail::pairs;
+  using number_detail::quads;
   // The sign as a factor: a multiplication by -1 only turns the sign, of
   // zero too.
   const double sign = *p == '-' ? -1.0 : 1.0;
@@ -321,15 +353,10 @@ inline const char* scan_plain_number(const char* p, const char* end, double& val
   __m128i d = _mm_or_si128(_mm_and_si128(fraction, values),
                            _mm_andnot_si128(fraction, _mm_slli_si128(values, 1)));
   d = _mm_andnot_si128(load16(kBytesFrom[static_cast<size_t>(len)].data()), d);
-  // Each 16-bit lane holds two digits, the first (a) in its low byte and the
-  // second (b) in its high one: a + 256 b. Times 0x0A01 = 1 + 2560 that is
-  // a + 256 (10 a + b) + 2^16 10 b, which modulo 2^16 keeps 10 a + b, below
-  // 100, whole in the high byte.
-  const __m128i two = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(0x0A01)), 8);
-  // Then four in each 32-bit lane, 100 times the first two and the next
-  // two; then eight, the first eight digits in lane 0 and the last in lane 1.
-  const __m128i four = _mm_madd_epi16(two, _mm_set1_epi32(0x00010064));
-  const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(four, four), _mm_set1_epi32(0x00012710));
+  // Two digits to a 16-bit lane, four to a 32-bit lane, then the first
+  // eight digits in lane 0 and the last in lane 1.
+  const __m128i four = quads(pairs(d));
+  const __m128i eight = eights(four, four);
   const uint64_t halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eight));
   // Below 10^15, as byte 0 is 0: a double holds it exactly. The value is
   // then one multiplication or division of two exact doubles, correctly
